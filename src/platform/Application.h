@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/AnimationContext.h"
+#include "platform/ApplicationDelegate.h"
+#include "platform/Date.h"
+#include "platform/RunLoop.h"
+#include "platform/Workspace.h"
+#include "platform/view/Image.h"
+#include "platform/view/Window.h"
+
+#include <memory>
+
+namespace kestrova::platform {
+
+enum class Appearance { light, dark };
+enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
+enum class AttentionRequest { critical = 0, informational = 10 };
+
+// The process's application object: the event loop and the services that hang off it. A backend
+// implements it; the core only ever talks to this interface.
+class Application {
+public:
+    virtual ~Application() = default;
+
+    virtual void setAppearance(Appearance appearance) = 0;
+    // An accessory application shows no taskbar entry of its own but can show and activate windows.
+    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+    // Not an owning reference: the caller keeps the delegate alive while the loop runs.
+    virtual void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) = 0;
+    // Runs the event loop; the delegate hears of launching once it runs.
+    virtual void run() = 0;
+    // Tells the delegate, then ends the process (or the loop) for good.
+    virtual void terminate() = 0;
+    virtual void activateIgnoringOtherApps(bool flag) = 0;
+    virtual void requestUserAttention(AttentionRequest request) = 0;
+    virtual std::shared_ptr<const Image> applicationIconImage() const = 0;
+
+    // A new window, or none when no window can be made (for instance with no display).
+    virtual std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                               Deferral deferral) = 0;
+
+    virtual RunLoop& mainRunLoop() = 0;
+    virtual MainQueue& mainQueue() = 0;
+    virtual AnimationContext& animationContext() = 0;
+    virtual Workspace& workspace() = 0;
+    virtual const WallClock& wallClock() const = 0;
+};
+
+} // namespace kestrova::platform

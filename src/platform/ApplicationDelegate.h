@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kestrova::platform {
+
+// The messages the application object sends its delegate, on the main thread.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    // Once, after the event loop has started.
+    virtual void applicationDidFinishLaunching() = 0;
+    virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
+    // Once, after a terminate request, before the process ends.
+    virtual void applicationWillTerminate() = 0;
+};
+
+} // namespace kestrova::platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/FileURL.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrova::platform {
+
+// File services on POSIX. None of them throws or reports more than success.
+namespace FileManager {
+
+// True when any entry exists at the path; a symbolic link counts when its target exists.
+bool fileExistsAtPath(const char* path);
+inline bool fileExistsAtPath(const std::string& path) { return fileExistsAtPath(path.c_str()); }
+
+// Creates the directory and any missing parents. True when a directory is there afterwards.
+bool createDirectoryWithIntermediateDirectories(const FileURL& directory);
+
+// Writes the bytes so that a reader sees the old file or the complete new one, never a part:
+// a temporary file is created exclusively beside the target, written, flushed and renamed over
+// it. A link at the target is replaced, not followed.
+bool writeAtomically(const FileURL& file, std::string_view bytes);
+
+// Reads a whole regular file of at most `maxBytes`. Anything else (missing, a directory, a FIFO,
+// a device, a link to one of those, a larger file) gives no bytes; the read never blocks.
+std::optional<std::string> readRegularFile(const FileURL& file, std::size_t maxBytes);
+
+} // namespace FileManager
+
+} // namespace kestrova::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/view/View.h"
+
+#include <memory>
+#include <string>
+
+namespace kestrova::platform {
+
+enum class FontWeight { regular, medium, semibold, bold };
+
+// The system font at a size in points and a weight.
+struct Font {
+    double pointSize = 13;
+    FontWeight weight = FontWeight::regular;
+    static Font systemFont(double size, FontWeight weight) { return Font{size, weight}; }
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// The semantic text colours, from the most to the least prominent.
+enum class LabelColor { label, secondaryLabel, tertiaryLabel };
+enum class TextAlignment { natural, left, center, right };
+enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
+
+// A text field used as a label. Its text is always plain text: nothing in it is interpreted.
+class TextField final : public View {
+public:
+    // A non-editable, non-selectable, borderless label without background, on one line.
+    static std::shared_ptr<TextField> labelWithString(std::string text);
+
+    const std::string& stringValue() const { return stringValue_; }
+    void setStringValue(std::string text);
+
+    const Font& font() const { return font_; }
+    void setFont(Font font) { font_ = font; }
+    LabelColor textColor() const { return textColor_; }
+    void setTextColor(LabelColor color) { textColor_ = color; }
+    TextAlignment alignment() const { return alignment_; }
+    void setAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    // 0 means no limit.
+    int maximumNumberOfLines() const { return maximumNumberOfLines_; }
+    void setMaximumNumberOfLines(int lines) { maximumNumberOfLines_ = lines; }
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+
+    bool isEditable() const { return false; }
+    bool isSelectable() const { return false; }
+    bool isBordered() const { return false; }
+    bool drawsBackground() const { return false; }
+
+private:
+    explicit TextField(std::string text) : stringValue_(std::move(text)) {}
+
+    std::string stringValue_;
+    Font font_;
+    LabelColor textColor_ = LabelColor::label;
+    TextAlignment alignment_ = TextAlignment::natural;
+    int maximumNumberOfLines_ = 1;
+    LineBreakMode lineBreakMode_ = LineBreakMode::clipping;
+};
+
+} // namespace kestrova::platform
