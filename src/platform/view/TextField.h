@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestrova::platform {
 
@@ -29,7 +30,8 @@ public:
     static std::shared_ptr<TextField> labelWithString(std::string text);
 
     const std::string& stringValue() const { return stringValue_; }
-    void setStringValue(std::string text);
+    // Setting the text it already shows changes nothing and costs nothing.
+    void setStringValue(std::string_view text);
 
     const Font& font() const { return font_; }
     void setFont(Font font) { font_ = font; }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/PresenterArguments.h"
+#include "platform/Application.h"
+#include "platform/Date.h"
+#include "platform/Selector.h"
+#include "platform/Timer.h"
+#include "platform/view/StackView.h"
+#include "platform/view/TextField.h"
+#include "platform/view/ProgressIndicator.h"
+#include "platform/view/Window.h"
+#include "session/SessionPaths.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kestrova::app {
+
+// The program's one controller: the application's delegate and the owner of all mutable state.
+// It builds the window, writes the markers, follows the session directory on every poll tick
+// and carries out the finish and the two buttons' actions. Everything runs on the main thread.
+class PresenterAppDelegate final : public platform::ApplicationDelegate,
+                                   public platform::ActionTarget,
+                                   public std::enable_shared_from_this<PresenterAppDelegate> {
+public:
+    // The action messages that timers, delayed messages and buttons send by name.
+    static constexpr platform::Selector markPresenterReadySelector{"markPresenterReady"};
+    static constexpr platform::Selector pollSessionStateSelector{"pollSessionState"};
+    static constexpr platform::Selector finishAfterSuccessSelector{"finishAfterSuccess"};
+    static constexpr platform::Selector retryOpenAppSelector{"retryOpenApp"};
+    static constexpr platform::Selector openLogsSelector{"openLogs"};
+
+    static constexpr platform::Seconds presenterReadyDelay = 0.15;
+    static constexpr platform::Seconds pollInterval = 0.25;
+
+    // Takes the current time as the start of every elapsed-time rule. Makes no window, timer or file.
+    PresenterAppDelegate(PresenterArguments arguments, platform::Application& application);
+
+    // Application lifecycle.
+    void applicationDidFinishLaunching() override;
+    bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
+    void applicationWillTerminate() override;
+
+    bool performAction(platform::Selector selector) override;
+
+    // Actions.
+    void markPresenterReady();
+    void pollSessionState();
+    void finishAfterSuccess();
+    void retryOpenApp();
+    void openLogs();
+
+    // Operations used inside the program.
+    void buildWindow();
+    void writeMarker(std::string_view name);
+    std::string readFailureMessage() const;
+    void finishAndTerminate();
+
+    const PresenterArguments arguments;
+    const platform::Date startedAt;
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<platform::TextField> titleLabel;
+    std::shared_ptr<platform::TextField> detailLabel;
+    std::shared_ptr<platform::TextField> footerLabel;
+    std::shared_ptr<platform::ProgressIndicator> progressIndicator;
+    std::shared_ptr<platform::StackView> actionStack;
+    std::shared_ptr<platform::Timer> pollTimer;
+    bool completed = false;
+    bool failureDisplayed = false;
+    bool longWaitActionsDisplayed = false;
+
+private:
+    void stopPolling();
+
+    platform::Application& application_;
+    // The three files a tick looks for, built once so that a tick allocates nothing.
+    const session::SessionPaths sessionPaths_;
+};
+
+} // namespace kestrova::app

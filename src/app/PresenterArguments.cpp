@@ -1,0 +1,46 @@
+#include "app/PresenterArguments.h"
+
+#include "platform/TextServices.h"
+
+#include <map>
+
+namespace kestrova::app {
+
+using platform::FileURL;
+using platform::PathKind;
+using platform::trimmingWhitespaceAndNewlines;
+
+std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<std::string_view>& arguments) {
+    // A word starting with "--" takes the next word as its value, whatever that word is.
+    std::map<std::string_view, std::string_view> options;
+    for (std::size_t i = 1; i < arguments.size();) {
+        if (arguments[i].starts_with("--") && i + 1 < arguments.size()) {
+            options[arguments[i]] = arguments[i + 1];
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    if (options.empty()) return std::nullopt;
+
+    const auto trimmedValue = [&](std::string_view option) -> std::string {
+        const auto found = options.find(option);
+        return found == options.end() ? std::string() : trimmingWhitespaceAndNewlines(found->second);
+    };
+    const std::string sessionPath = trimmedValue("--session-dir");
+    if (sessionPath.empty()) return std::nullopt;
+    const std::string appPath = trimmedValue("--app-path");
+    if (appPath.empty()) return std::nullopt;
+    const std::string logPath = trimmedValue("--log-path");
+
+    return PresenterArguments{
+        .sessionDirectory = FileURL::fileURLWithPath(sessionPath, PathKind::directory),
+        .appURL = FileURL::fileURLWithPath(appPath, PathKind::directory),
+        .sourceVersion = trimmedValue("--source-version"),
+        .targetVersion = trimmedValue("--target-version"),
+        .logDirectory = logPath.empty() ? std::nullopt
+                                        : std::optional(FileURL::fileURLWithPath(logPath, PathKind::directory)),
+    };
+}
+
+} // namespace kestrova::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/FileURL.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova::app {
+
+// The launch options, fixed once parsed. Nothing here has been checked against the file system.
+struct PresenterArguments {
+    platform::FileURL sessionDirectory;
+    platform::FileURL appURL;
+    std::string sourceVersion;
+    std::string targetVersion;
+    std::optional<platform::FileURL> logDirectory;
+
+    // Reads the whole argument vector, the program's path first. Options are "--name value" word
+    // pairs; no record when --session-dir or --app-path is missing or blank.
+    static std::optional<PresenterArguments> parse(const std::vector<std::string_view>& arguments);
+
+    friend bool operator==(const PresenterArguments&, const PresenterArguments&) = default;
+};
+
+} // namespace kestrova::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Application.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kestrova::app {
+
+// Makes the process's application object. Called only once the arguments are known to be good,
+// so that bad arguments never touch the display.
+using ApplicationFactory = std::function<std::unique_ptr<platform::Application>()>;
+
+// The start-up: parse the command line, then run the application with the presenter as its
+// delegate. Bad arguments end the process with one line on standard error and status 2.
+struct UpdatePresenterMain {
+    static void main(const std::vector<std::string_view>& arguments, const ApplicationFactory& sharedApplication);
+
+    static constexpr std::string_view missingArgumentsMessage = "Missing --session-dir or --app-path.\n";
+    static constexpr int badArgumentsExitStatus = 2;
+};
+
+} // namespace kestrova::app

@@ -1,0 +1,20 @@
+// The program's entry: the presenter on the GTK 3 backend with the desktop workspace.
+#include "app/ApplicationIcon.h"
+#include "app/UpdatePresenterMain.h"
+#include "platform/gtk/DesktopWorkspace.h"
+#include "platform/gtk/GtkBackend.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv, argv + argc);
+    kestrova::app::UpdatePresenterMain::main(arguments, [] {
+        auto icon = std::make_shared<const kestrova::platform::Image>(
+            kestrova::platform::Image{kestrova::app::applicationIconSVG()});
+        return kestrova::platform::makeGtkApplication(std::move(icon),
+                                                      std::make_unique<kestrova::platform::DesktopWorkspace>());
+    });
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "platform/view/Button.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/ProgressIndicator.h"
+#include "platform/view/StackView.h"
+#include "platform/view/TextField.h"
+#include "platform/view/VisualEffectView.h"
+
+namespace kestrova::platform {
+
+void ImageView::setImage(std::shared_ptr<const Image> image) {
+    image_ = std::move(image);
+    notify(ViewProperty::image);
+}
+
+std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
+    auto label = std::shared_ptr<TextField>(new TextField(std::move(text)));
+    label->setAccessibilityRole(AccessibilityRole::staticText);
+    return label;
+}
+
+void TextField::setStringValue(std::string_view text) {
+    if (stringValue_ == text) return;
+    stringValue_.assign(text);
+    notify(ViewProperty::text);
+}
+
+void ProgressIndicator::setIndeterminate(bool on) {
+    indeterminate_ = on;
+    notify(ViewProperty::progress);
+}
+
+void ProgressIndicator::startAnimation() {
+    animating_ = true;
+    notify(ViewProperty::progress);
+}
+
+void ProgressIndicator::stopAnimation() {
+    animating_ = false;
+    notify(ViewProperty::progress);
+}
+
+void ProgressIndicator::setMinValue(double value) {
+    minValue_ = value;
+    notify(ViewProperty::progress);
+}
+
+void ProgressIndicator::setMaxValue(double value) {
+    maxValue_ = value;
+    notify(ViewProperty::progress);
+}
+
+void ProgressIndicator::setDoubleValue(double value) {
+    doubleValue_ = value;
+    notify(ViewProperty::progress);
+}
+
+std::shared_ptr<Button> Button::buttonWithTitle(std::string title, std::weak_ptr<ActionTarget> target, Selector action) {
+    return std::shared_ptr<Button>(new Button(std::move(title), std::move(target), action));
+}
+
+void Button::performClick() {
+    if (const auto receiver = target_.lock()) {
+        receiver->performAction(action_);
+    }
+}
+
+std::shared_ptr<StackView> StackView::stackViewWithViews(std::vector<std::shared_ptr<View>> views) {
+    auto stack = std::shared_ptr<StackView>(new StackView);
+    for (auto& view : views) {
+        stack->addSubview(std::move(view));
+    }
+    return stack;
+}
+
+void StackView::setCustomSpacing(double spacing, const View& afterView) { customSpacing_[&afterView] = spacing; }
+
+std::optional<double> StackView::customSpacingAfterView(const View& view) const {
+    const auto found = customSpacing_.find(&view);
+    if (found == customSpacing_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::shared_ptr<VisualEffectView> VisualEffectView::make(Rect frame) {
+    auto view = std::shared_ptr<VisualEffectView>(new VisualEffectView);
+    view->setFrame(frame);
+    return view;
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,45 @@
+#include "platform/view/Window.h"
+
+#include "platform/AnimationContext.h"
+
+namespace kestrova::platform {
+
+Window::Window(Rect contentRect, WindowStyleMask styleMask, BackingStore backing, Deferral deferral,
+               std::unique_ptr<WindowPeer> peer)
+    : contentRect_(contentRect), styleMask_(styleMask), backing_(backing), deferral_(deferral), peer_(std::move(peer)) {}
+
+void Window::setTitle(std::string title) {
+    title_ = std::move(title);
+    peer_->windowDidChange(*this, WindowProperty::title);
+}
+
+void Window::setContentView(std::shared_ptr<View> view) {
+    contentView_ = std::move(view);
+    peer_->windowDidChange(*this, WindowProperty::contentView);
+}
+
+void Window::setAlphaValue(double alpha) {
+    alphaValue_ = alpha;
+    peer_->windowDidChange(*this, WindowProperty::alpha);
+}
+
+void Window::center() {
+    centered_ = true;
+    peer_->center(*this);
+}
+
+void Window::makeKeyAndOrderFront() {
+    visible_ = true;
+    key_ = true;
+    peer_->orderFront(*this);
+}
+
+void WindowAnimator::setAlphaValue(double alpha) {
+    if (AnimationGroup* group = AnimationContext::currentGroup()) {
+        group->animateAlpha(window_, alpha);
+    } else {
+        window_->setAlphaValue(alpha);
+    }
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,39 @@
+// The reopen button: start the application again, report how that went, and finish once it runs.
+#include "app/PresenterAppDelegate.h"
+#include "progress/DisplayTexts.h"
+
+namespace kestrova::app {
+
+namespace {
+constexpr platform::Seconds finishAfterReopenDelay = 0.8;
+} // namespace
+
+void PresenterAppDelegate::retryOpenApp() {
+    if (titleLabel) titleLabel->setStringValue(progress::reopeningTitle);
+    if (detailLabel) detailLabel->setStringValue(progress::reopeningDetail);
+
+    platform::OpenConfiguration configuration;
+    configuration.activates = true;
+    platform::MainQueue& mainQueue = application_.mainQueue();
+    application_.workspace().openApplication(
+        arguments.appURL, configuration,
+        // This may run on any thread: it only hands the outcome to the main queue.
+        [weakSelf = weak_from_this(), &mainQueue](std::optional<platform::RunningApplication>,
+                                                  std::optional<platform::Error> error) {
+            mainQueue.async([weakSelf, error = std::move(error)] {
+                const auto self = weakSelf.lock();
+                if (!self) return;
+                if (error) {
+                    if (self->titleLabel) self->titleLabel->setStringValue(progress::reopenFailedTitle);
+                    if (self->detailLabel) self->detailLabel->setStringValue(error->localizedDescription);
+                    return;
+                }
+                if (self->detailLabel) self->detailLabel->setStringValue(progress::waitingForAppDetail);
+                self->application_.mainQueue().asyncAfter(finishAfterReopenDelay, [weakSelf] {
+                    if (const auto delayedSelf = weakSelf.lock()) delayedSelf->finishAndTerminate();
+                });
+            });
+        });
+}
+
+} // namespace kestrova::app

@@ -1,0 +1,88 @@
+// One poll tick: the session directory's files first, then the time since the start.
+#include "app/PresenterAppDelegate.h"
+#include "platform/FileManager.h"
+#include "progress/DisplayTexts.h"
+
+namespace kestrova::app {
+
+using platform::FileManager::fileExistsAtPath;
+
+namespace {
+
+constexpr platform::Seconds installingAfter = 1.2;
+constexpr platform::Seconds slowerThanExpectedAfter = 45;
+constexpr platform::Seconds longWaitAfter = 120;
+constexpr platform::Seconds finishDelay = 0.55;
+
+void setText(const std::shared_ptr<platform::TextField>& label, std::string_view text) {
+    if (label) label->setStringValue(text);
+}
+
+} // namespace
+
+void PresenterAppDelegate::pollSessionState() {
+    if (completed) return;
+
+    if (fileExistsAtPath(sessionPaths_.cancel)) {
+        stopPolling();
+        application_.terminate();
+        return;
+    }
+
+    if (fileExistsAtPath(sessionPaths_.appReady)) {
+        completed = true;
+        stopPolling();
+        setText(titleLabel, progress::successTitle);
+        setText(detailLabel, progress::successDetail);
+        if (footerLabel) {
+            footerLabel->setStringValue(arguments.targetVersion.empty()
+                                            ? std::string(progress::successFooterWithoutVersion)
+                                            : std::string(progress::successFooterPrefix) + arguments.targetVersion);
+        }
+        if (actionStack) actionStack->setHidden(true);
+        if (progressIndicator) {
+            progressIndicator->stopAnimation();
+            progressIndicator->setIndeterminate(false);
+            progressIndicator->setMinValue(0);
+            progressIndicator->setMaxValue(100);
+            progressIndicator->setDoubleValue(100);
+        }
+        writeMarker(session::presenterFinishedFileName);
+        application_.mainRunLoop().performSelectorAfterDelay(weak_from_this(), finishAfterSuccessSelector, finishDelay);
+        return;
+    }
+
+    if (fileExistsAtPath(sessionPaths_.installFailed)) {
+        if (failureDisplayed) return;
+        const std::string message = readFailureMessage();
+        failureDisplayed = true;
+        setText(titleLabel, progress::failureTitle);
+        setText(detailLabel, message);
+        setText(footerLabel, progress::failureFooter);
+        if (progressIndicator) {
+            progressIndicator->stopAnimation();
+            progressIndicator->setIndeterminate(false);
+            progressIndicator->setDoubleValue(0);
+        }
+        if (actionStack) actionStack->setHidden(false);
+        application_.requestUserAttention(platform::AttentionRequest::informational);
+        return;
+    }
+
+    const platform::Seconds elapsed = application_.wallClock().now().timeIntervalSince(startedAt);
+    if (elapsed >= longWaitAfter && !longWaitActionsDisplayed) {
+        longWaitActionsDisplayed = true;
+        setText(titleLabel, progress::longWaitTitle);
+        setText(detailLabel, progress::longWaitDetail);
+        setText(footerLabel, progress::longWaitFooter);
+        if (actionStack) actionStack->setHidden(false);
+    } else if (!failureDisplayed) {
+        if (elapsed >= slowerThanExpectedAfter) {
+            setText(detailLabel, progress::slowerThanExpectedDetail);
+        } else if (elapsed >= installingAfter) {
+            setText(detailLabel, progress::installingDetail);
+        }
+    }
+}
+
+} // namespace kestrova::app

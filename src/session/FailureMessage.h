@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrova::session {
+
+// Shown when the failure report has no usable message.
+inline constexpr std::string_view fallbackFailureMessage = "安装未能完成，请重新打开 kestrova 后重试。";
+
+// A report larger than this is not read: reading it on the main thread would stall the window.
+inline constexpr std::size_t maximumFailureReportSize = 1024 * 1024;
+
+// The message to show for the bytes of a failure report, or the fallback when there are no
+// bytes, they are not a JSON object, or its "message" is not a string with something in it
+// besides white space. A usable message comes back exactly as stored.
+std::string failureMessageFromReport(const std::optional<std::string>& reportBytes);
+
+} // namespace kestrova::session
