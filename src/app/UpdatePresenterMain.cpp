@@ -13,7 +13,7 @@ void UpdatePresenterMain::main(const std::vector<std::string_view>& arguments,
         platform::writeToStandardError(missingArgumentsMessage);
         platform::exitProcess(badArgumentsExitStatus);
     }
-    std::unique_ptr<platform::Application> application = sharedApplication();
+    std::shared_ptr<platform::Application> application = sharedApplication();
     application->setAppearance(platform::Appearance::light);
     application->setActivationPolicy(platform::ActivationPolicy::accessory);
     // This reference keeps the delegate alive; the application's own link to it is weak.

@@ -11,7 +11,7 @@ namespace kestrova::app {
 
 // Makes the process's application object. Called only once the arguments are known to be good,
 // so that bad arguments never touch the display.
-using ApplicationFactory = std::function<std::unique_ptr<platform::Application>()>;
+using ApplicationFactory = std::function<std::shared_ptr<platform::Application>()>;
 
 // The start-up: parse the command line, then run the application with the presenter as its
 // delegate. Bad arguments end the process with one line on standard error and status 2.

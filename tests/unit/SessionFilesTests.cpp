@@ -1,0 +1,168 @@
+#include "PresenterFixture.h"
+
+#include "platform/FileManager.h"
+#include "session/FailureMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+namespace kestrova::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using SessionFiles = PresenterFixture;
+
+constexpr std::string_view fallback = "安装未能完成，请重新打开 kestrova 后重试。";
+
+TEST_F(SessionFiles, MarkerIsTheTwentyByteUtcTimestamp) {
+    platform::headless::HeadlessApplication dated(nullptr, platform::Date{1'797'608'184.75});
+    delegate = std::make_shared<app::PresenterAppDelegate>(argumentsWith(), dated);
+    delegate->markPresenterReady();
+    const std::string marker = readFile(sessionDirectory / "presenter-ready");
+    EXPECT_EQ(marker, "2026-12-18T15:36:24Z");
+    EXPECT_EQ(marker.size(), 20u);
+}
+
+TEST_F(SessionFiles, MarkerCreatesMissingDirectoriesAndReplacesAnOldMarker) {
+    sessionDirectory = temporary.path() / "a" / "b" / "session";
+    create();
+    delegate->writeMarker("presenter-finished");
+    EXPECT_EQ(readFile(sessionDirectory / "presenter-finished").size(), 20u);
+
+    writeFile(sessionDirectory / "presenter-ready", "an older, longer marker from an earlier run\n");
+    advance(1);
+    delegate->markPresenterReady();
+    EXPECT_EQ(readFile(sessionDirectory / "presenter-ready"), "1970-01-01T00:00:01Z");
+    // Nothing but the markers is left behind: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sessionDirectory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"presenter-finished", "presenter-ready"}));
+}
+
+TEST_F(SessionFiles, MarkerIsSilentlyMissingWhenTheDirectoryCannotBeMade) {
+    writeFile(sessionDirectory, "a regular file where the directory should be");
+    create();
+    delegate->markPresenterReady();
+    EXPECT_TRUE(fs::is_regular_file(sessionDirectory));
+
+    sessionDirectory = temporary.path() / "file" / "below";
+    writeFile(temporary.path() / "file", "");
+    create();
+    delegate->markPresenterReady();
+    EXPECT_FALSE(fs::exists(temporary.path() / "file" / "below"));
+}
+
+TEST_F(SessionFiles, MarkerReplacesALinkInsteadOfWritingThroughIt) {
+    fs::create_directories(sessionDirectory);
+    const fs::path victim = temporary.path() / "victim";
+    writeFile(victim, "keep me");
+    fs::create_symlink(victim, sessionDirectory / "presenter-ready");
+    create();
+    delegate->markPresenterReady();
+    EXPECT_EQ(readFile(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(sessionDirectory / "presenter-ready"));
+    EXPECT_EQ(readFile(sessionDirectory / "presenter-ready").size(), 20u);
+}
+
+TEST_F(SessionFiles, MarkerFollowsALinkedSessionDirectory) {
+    const fs::path real = temporary.path() / "real";
+    fs::create_directories(real);
+    fs::create_symlink(real, sessionDirectory);
+    create();
+    delegate->markPresenterReady();
+    EXPECT_EQ(readFile(real / "presenter-ready").size(), 20u);
+}
+
+TEST(FailureMessage, TakesAUsableStringMessageExactlyAsStored) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> report;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"message kept with its outer white space", R"({"message": "  disk full\n"})", "  disk full\n"},
+        {"other members ignored", R"({"code": 28, "message": "磁盘已满", "detail": {"a": [1]}})", "磁盘已满"},
+        {"escapes decoded", R"({"message": "a\u00e9\t\"b\""})", "a\u00e9\t\"b\""},
+        {"markup kept as text", R"({"message": "<b>x</b> &amp;"})", "<b>x</b> &amp;"},
+        {"utf-8 byte order mark", "\xEF\xBB\xBF{\"message\": \"ok\"}", "ok"},
+        {"blank message", R"({"message": " \n\t\u3000 "})", fallback},
+        {"empty message", R"({"message": ""})", fallback},
+        {"number", R"({"message": 42})", fallback},
+        {"null", R"({"message": null})", fallback},
+        {"array message", R"({"message": ["x"]})", fallback},
+        {"no message", R"({"error": "x"})", fallback},
+        {"empty object", "{}", fallback},
+        {"top-level array", R"([{"message": "x"}])", fallback},
+        {"bare string", R"("message")", fallback},
+        {"empty file", "", fallback},
+        {"not JSON", "disk full", fallback},
+        {"truncated", R"({"message": "disk)", fallback},
+        {"invalid UTF-8 in the message", "{\"message\": \"\xff\xfe\"}", fallback},
+        {"unreadable", std::nullopt, fallback},
+        {"deeply nested", "{\"message\": \"x\", \"d\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(session::failureMessageFromReport(c.report), c.expected);
+    }
+}
+
+TEST_F(SessionFiles, FailureReportIsReadOnlyFromASmallRegularFile) {
+    fs::create_directories(sessionDirectory);
+    create();
+    const fs::path report = sessionDirectory / "install-failed.json";
+    EXPECT_EQ(delegate->readFailureMessage(), fallback) << "missing";
+
+    writeFile(report, R"({"message": "网络中断"})");
+    EXPECT_EQ(delegate->readFailureMessage(), "网络中断");
+
+    fs::remove(report);
+    fs::create_directory(report);
+    EXPECT_EQ(delegate->readFailureMessage(), fallback) << "directory";
+    fs::remove(report);
+
+    ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
+    EXPECT_EQ(delegate->readFailureMessage(), fallback) << "a FIFO with no writer must not block";
+    fs::remove(report);
+
+    fs::create_symlink("/dev/zero", report);
+    EXPECT_EQ(delegate->readFailureMessage(), fallback) << "a link to a device";
+    fs::remove(report);
+
+    std::string large = R"({"message": "big", "padding": ")" + std::string(session::maximumFailureReportSize, 'x') + "\"}";
+    writeFile(report, large);
+    EXPECT_EQ(delegate->readFailureMessage(), fallback) << "over the size limit";
+    large.resize(0);
+    std::string justFits = R"({"message": "fits", "p": ")";
+    justFits += std::string(session::maximumFailureReportSize - justFits.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(justFits.size(), session::maximumFailureReportSize);
+    writeFile(report, justFits);
+    EXPECT_EQ(delegate->readFailureMessage(), "fits");
+    fs::remove(report);
+
+    writeFile(temporary.path() / "elsewhere.json", R"({"message": "linked"})");
+    fs::create_symlink(temporary.path() / "elsewhere.json", report);
+    EXPECT_EQ(delegate->readFailureMessage(), "linked") << "a link to a regular file is read";
+}
+
+TEST(FileExistence, CountsDirectoriesAndLinksToSomethingButNotDanglingLinks) {
+    TemporaryDirectory temporary;
+    const fs::path dir = temporary.path() / "dir";
+    const fs::path dangling = temporary.path() / "dangling";
+    const fs::path toDir = temporary.path() / "to-dir";
+    fs::create_directory(dir);
+    fs::create_symlink(temporary.path() / "nothing", dangling);
+    fs::create_symlink(dir, toDir);
+    EXPECT_TRUE(platform::FileManager::fileExistsAtPath(dir.string()));
+    EXPECT_TRUE(platform::FileManager::fileExistsAtPath(toDir.string()));
+    EXPECT_FALSE(platform::FileManager::fileExistsAtPath(dangling.string()));
+    EXPECT_FALSE(platform::FileManager::fileExistsAtPath((temporary.path() / "missing").string()));
+}
+
+} // namespace
+} // namespace kestrova::testing
