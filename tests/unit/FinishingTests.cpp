@@ -1,0 +1,167 @@
+#include "PresenterFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace kestrova::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Error;
+
+using Finishing = PresenterFixture;
+
+TEST_F(Finishing, FadesTheWindowOverTwoTenthsOfASecondThenTerminates) {
+    launch();
+    auto timer = delegate->pollTimer;
+    delegate->finishAndTerminate();
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(delegate->pollTimer);
+    EXPECT_FALSE(application.isTerminated()) << "returns before the fade ends";
+
+    std::vector<double> alphas;
+    for (int frame = 0; frame < 12; ++frame) {
+        advance(1.0 / 60);
+        alphas.push_back(delegate->window->alphaValue());
+    }
+    advance(0.0001);
+    EXPECT_TRUE(application.isTerminated());
+    EXPECT_DOUBLE_EQ(application.terminatedAt(), 0.2);
+    EXPECT_EQ(delegate->window->alphaValue(), 0.0);
+    EXPECT_TRUE(std::is_sorted(alphas.rbegin(), alphas.rend())) << "alpha only falls";
+    EXPECT_GE(std::set<double>(alphas.begin(), alphas.end()).size(), 10u) << "a smooth fade, not a jump";
+    EXPECT_FALSE(exists("presenter-finished"));
+}
+
+TEST_F(Finishing, WithoutAWindowTerminatesAtOnce) {
+    launch();
+    delegate->window.reset();
+    delegate->finishAfterSuccess();
+    EXPECT_TRUE(application.isTerminated());
+    EXPECT_EQ(application.terminatedAt(), 0.0);
+    // With polling already stopped it behaves the same.
+    delegate->finishAndTerminate();
+    EXPECT_FALSE(delegate->pollTimer);
+}
+
+TEST_F(Finishing, ReopenShowsProgressAndFinishesPointEightSecondsAfterTheAppStarted) {
+    launch();
+    advanceToElapsed(1.0);
+    delegate->retryOpenApp();
+    EXPECT_EQ(title(), "正在启动 kestrova");
+    EXPECT_EQ(detail(), "请稍候…");
+    auto& workspace = application.recordingWorkspace();
+    ASSERT_EQ(workspace.openRequestCount(), 1u);
+    EXPECT_EQ(workspace.openRequest(0).application.path(), "/opt/kestrova.app");
+    EXPECT_TRUE(workspace.openRequest(0).configuration.activates);
+
+    // The completion arrives on another thread and only queues its result.
+    std::thread desktop([&] { workspace.completeOpenRequest(0, std::nullopt); });
+    desktop.join();
+    EXPECT_EQ(detail(), "请稍候…");
+    advance(0);
+    EXPECT_EQ(detail(), "正在等待应用完成启动…");
+    EXPECT_EQ(title(), "正在启动 kestrova");
+    EXPECT_TRUE(delegate->pollTimer) << "reopening does not stop polling";
+
+    advance(0.79);
+    EXPECT_FALSE(delegate->pollTimer == nullptr);
+    advance(0.01);
+    EXPECT_FALSE(delegate->pollTimer) << "the finish has begun";
+    advance(0.2);
+    EXPECT_TRUE(application.isTerminated());
+    EXPECT_DOUBLE_EQ(application.terminatedAt(), 1.0 + 0.8 + 0.2);
+    EXPECT_FALSE(exists("presenter-finished"));
+}
+
+TEST_F(Finishing, FailedReopenShowsTheErrorAndCanBeTriedAgain) {
+    launch();
+    touch("install-failed.json");
+    advanceToElapsed(0.25);
+    delegate->retryOpenApp();
+    auto& workspace = application.recordingWorkspace();
+    workspace.completeOpenRequest(0, Error{"无法打开应用“kestrova.app”：找不到该应用。"});
+    advance(0);
+    EXPECT_EQ(title(), "暂时无法打开 kestrova");
+    EXPECT_EQ(detail(), "无法打开应用“kestrova.app”：找不到该应用。");
+    EXPECT_FALSE(delegate->actionStack->isHidden());
+    // While a failure is displayed the ticks leave the reopen texts alone.
+    advanceToElapsed(60);
+    EXPECT_EQ(title(), "暂时无法打开 kestrova");
+
+    delegate->retryOpenApp();
+    EXPECT_EQ(title(), "正在启动 kestrova");
+    EXPECT_EQ(detail(), "请稍候…");
+    EXPECT_EQ(workspace.openRequestCount(), 2u);
+    EXPECT_FALSE(application.isTerminated());
+}
+
+TEST_F(Finishing, ReopenTextsDuringTheLongWaitGiveWayToTheNextTick) {
+    launch();
+    advanceToElapsed(120);
+    delegate->retryOpenApp();
+    advanceToElapsed(120.25);
+    EXPECT_EQ(title(), "正在启动 kestrova");
+    EXPECT_EQ(detail(), "安装所需时间比预期稍长，请保持应用开启…");
+}
+
+TEST_F(Finishing, ManyPressesAllowOneFinishAndAGoneDelegateIsLeftAlone) {
+    launch();
+    auto& workspace = application.recordingWorkspace();
+    for (int press = 0; press < 50; ++press) delegate->retryOpenApp();
+    ASSERT_EQ(workspace.openRequestCount(), 50u);
+    for (std::size_t i = 0; i < 50; ++i) workspace.completeOpenRequest(i, std::nullopt);
+    advance(1.0);
+    EXPECT_TRUE(application.isTerminated());
+    EXPECT_EQ(application.terminateRequestCount(), 1);
+
+    // A completion that arrives after the delegate is gone does nothing.
+    platform::headless::HeadlessApplication other;
+    auto orphan = std::make_shared<app::PresenterAppDelegate>(argumentsWith(), other);
+    orphan->buildWindow();
+    orphan->retryOpenApp();
+    orphan.reset();
+    other.recordingWorkspace().completeOpenRequest(0, std::nullopt);
+    other.clock().advance(2);
+    EXPECT_FALSE(other.isTerminated());
+}
+
+TEST_F(Finishing, LogsRevealTheLogDirectoryWhenSomethingIsThereElseTheSessionDirectory) {
+    const fs::path logs = temporary.path() / "logs";
+    const fs::path logFile = temporary.path() / "update.log";
+    writeFile(logFile, "log");
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> options;
+        fs::path expected;
+    };
+    const std::string logsPath = logs.string();
+    const std::string logFilePath = logFile.string();
+    const Case cases[] = {
+        {"no log path", {}, "session"},
+        {"nothing at the log path", {"--log-path", logsPath}, "session"},
+        {"a regular file is revealed as it is", {"--log-path", logFilePath}, logFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::headless::HeadlessApplication app;
+        auto presenter = std::make_shared<app::PresenterAppDelegate>(argumentsWith(c.options), app);
+        presenter->openLogs();
+        const auto revealed = app.recordingWorkspace().revealedItems();
+        ASSERT_EQ(revealed.size(), 1u);
+        ASSERT_EQ(revealed[0].size(), 1u);
+        EXPECT_EQ(revealed[0][0].path(), c.expected == "session" ? sessionDirectory.string() : c.expected.string());
+    }
+    fs::create_directory(logs);
+    platform::headless::HeadlessApplication app;
+    auto presenter = std::make_shared<app::PresenterAppDelegate>(argumentsWith({"--log-path", logsPath}), app);
+    presenter->openLogs();
+    EXPECT_EQ(app.recordingWorkspace().revealedItems().at(0).at(0).path(), logsPath);
+    EXPECT_FALSE(fs::exists(sessionDirectory)) << "the session directory is revealed without being made";
+}
+
+} // namespace
+} // namespace kestrova::testing
