@@ -1,0 +1,54 @@
+// Any argument vector: either no record, or a record whose invariants hold.
+#include "app/PresenterArguments.h"
+#include "platform/TextServices.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool isTrimmed(const std::string& text) { return kestrova::platform::trimmingWhitespaceAndNewlines(text) == text; }
+
+} // namespace
+
+// The input is the argument vector with its words separated by NUL bytes.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> words{"presenter"};
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+        words.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto parsed = kestrova::app::PresenterArguments::parse(words);
+    if (!parsed) return 0;
+
+    bool sawSession = false;
+    bool sawApp = false;
+    for (const auto word : words) {
+        sawSession = sawSession || word == "--session-dir";
+        sawApp = sawApp || word == "--app-path";
+    }
+    require(sawSession && sawApp);
+    for (const auto* url : {&parsed->sessionDirectory, &parsed->appURL}) {
+        require(url->hasDirectoryPath());
+        require(url->path().size() > 1 || url->path() == "/");
+        require(url->path().front() == '/');
+    }
+    if (parsed->logDirectory) {
+        require(parsed->logDirectory->hasDirectoryPath());
+        require(parsed->logDirectory->path().front() == '/');
+    }
+    require(isTrimmed(parsed->sourceVersion));
+    require(isTrimmed(parsed->targetVersion));
+    // Parsing is a pure function of its input.
+    require(kestrova::app::PresenterArguments::parse(words) == parsed);
+    return 0;
+}
