@@ -1,0 +1,144 @@
+// Faults of the file system under the presenter's session directory, on real files.
+#include "PresenterFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <regex>
+
+namespace kestrova::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small tmpfs mounted for the test, or nothing where mounting is not allowed.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& where, const char* options) : where_(where) {
+        fs::create_directories(where);
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+void fillUp(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+using FaultTable = PresenterFixture;
+
+TEST_F(FaultTable, FullFileSystemKeepsTheOldMarkerWholeAndTheWindowGoesOn) {
+    SmallFileSystem small(sessionDirectory, "size=64k,mode=0755");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs privileges";
+    launch();
+    advance(0.15);
+    const std::string first = readFile(sessionDirectory / "presenter-ready");
+    ASSERT_EQ(first.size(), 20u);
+    fillUp(sessionDirectory / "filler");
+
+    advance(5);
+    delegate->markPresenterReady();
+    EXPECT_EQ(readFile(sessionDirectory / "presenter-ready"), first) << "a failed write leaves the old marker as it was";
+    touch("app-ready.json");
+    advance(0.25);
+    EXPECT_TRUE(delegate->completed);
+    EXPECT_FALSE(exists("presenter-finished"));
+    advance(1);
+    EXPECT_TRUE(application.isTerminated()) << "the finish follows even though the marker could not be written";
+    for (const auto& entry : fs::directory_iterator(sessionDirectory)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "temporary file left: " << entry.path();
+    }
+}
+
+TEST_F(FaultTable, ReadOnlySessionDirectoryWritesNoMarkerAndStillFollowsTheInstaller) {
+    fs::create_directories(sessionDirectory);
+    std::unique_ptr<SmallFileSystem> readOnly;
+    if (::geteuid() == 0) {
+        readOnly = std::make_unique<SmallFileSystem>(sessionDirectory, "size=64k");
+        if (!readOnly->mounted()) GTEST_SKIP() << "mounting a tmpfs needs privileges";
+        writeFile(sessionDirectory / "app-ready.json", "");
+        ASSERT_EQ(::mount(nullptr, sessionDirectory.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    } else {
+        writeFile(sessionDirectory / "app-ready.json", "");
+        fs::permissions(sessionDirectory, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    launch();
+    advance(0.25);
+    EXPECT_FALSE(exists("presenter-ready"));
+    EXPECT_FALSE(exists("presenter-finished"));
+    EXPECT_TRUE(delegate->completed);
+    advance(1);
+    EXPECT_TRUE(application.isTerminated());
+}
+
+TEST_F(FaultTable, SessionDirectoryRemovedWhileRunning) {
+    launch();
+    advance(0.5);
+    fs::remove_all(sessionDirectory);
+    advanceToElapsed(2);
+    EXPECT_EQ(detail(), "正在安装新版本，请稍候…");
+    // The installer makes the directory again and reports success: the presenter follows.
+    fs::create_directories(sessionDirectory);
+    touch("app-ready.json");
+    advanceToElapsed(2.25);
+    EXPECT_TRUE(delegate->completed);
+    EXPECT_EQ(readFile(sessionDirectory / "presenter-finished").size(), 20u);
+}
+
+TEST_F(FaultTable, ReaderInAnotherProcessSeesOnlyAbsentOrCompleteMarkers) {
+    fs::create_directories(sessionDirectory);
+    create();
+    const fs::path marker = sessionDirectory / "presenter-ready";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        // The child reads as fast as it can until the writer is done, and fails on a partial read.
+        ::close(ready[1]);
+        ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+        const std::regex timestamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+        long reads = 0;
+        char byte;
+        while (::read(ready[0], &byte, 1) < 0 && errno == EAGAIN) {
+            const int fd = ::open(marker.c_str(), O_RDONLY);
+            if (fd < 0) continue;
+            char buffer[64];
+            const ssize_t length = ::read(fd, buffer, sizeof buffer);
+            ::close(fd);
+            if (length != 20 || !std::regex_match(std::string(buffer, 20), timestamp)) ::_exit(1);
+            ++reads;
+        }
+        ::_exit(reads > 0 ? 0 : 2);
+    }
+    ::close(ready[0]);
+    for (int write = 0; write < 3000; ++write) {
+        application.clock().jumpWallClock(86400.0 * 365 * (write % 2 == 0 ? 1 : -1) + 1);
+        delegate->markPresenterReady();
+    }
+    ::close(ready[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a partial or wrong marker was read; 2: the reader never saw one";
+}
+
+} // namespace
+} // namespace kestrova::testing
