@@ -1,0 +1,143 @@
+"""The whole-program benchmark: the presenter against zenity and a plain GTK 3 program, on a
+resetting and on a warm Xvfb. bench/run.sh builds everything and starts this inside a private
+session bus; see bench/README.md for how to read the output.
+"""
+import argparse
+import json
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+from exit_timing import exit_run
+from metrics import derive
+from probe_run import probe_run
+from programs import ORDER, Programs
+from report import evaluate, exit_table, server_table
+from xserver import KINDS, XServer
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--presenter", required=True)
+    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--micro-results", help="Google Benchmark JSON of the micro-benchmarks")
+    parser.add_argument("--results", required=True, help="directory for the raw results and traces")
+    parser.add_argument("--rounds", type=int, default=7, help="counted rounds per server (default 7)")
+    parser.add_argument("--watch-seconds", type=float, default=10.0, help="CPU and frame window (default 10)")
+    parser.add_argument("--watch-from", type=float, default=0.5, help="window start after the map (default 0.5)")
+    parser.add_argument("--memory-at", type=float, default=2.0, help="memory sample after the map (default 2)")
+    parser.add_argument("--servers", default=",".join(KINDS))
+    parser.add_argument("--seed", type=int, default=None, help="for the random write phases")
+    return parser.parse_args()
+
+
+def base_environment(scratch):
+    """The same small environment for every program: nothing inherited from the caller's desktop."""
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(home, exist_ok=True)
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    environment = {
+        "PATH": "/usr/local/bin:/usr/bin:/bin",
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "LANG": "C.UTF-8",
+        "GDK_BACKEND": "x11",
+    }
+    if "DBUS_SESSION_BUS_ADDRESS" in os.environ:
+        environment["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+    return environment
+
+
+def load_micro(path):
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path) as handle:
+        data = json.load(handle)
+    return {entry["name"]: entry for entry in data.get("benchmarks", [])}
+
+
+def measure_server(kind, arguments, programs, environment, results, rng, log):
+    server = XServer(kind, environment, os.path.join(results, "xvfb-%s.log" % kind))
+    rounds, exit_runs, raw = [], [], []
+    try:
+        log("%s X server on %s (pid %d)" % (kind, server.display, server.pid))
+        for index in range(arguments.rounds + 1):
+            warm_up = index == 0
+            measured = {}
+            for name in ORDER:
+                if warm_up:
+                    result = probe_run(arguments.probe, programs, name, server, watch_from=0, watch_seconds=0,
+                                       memory_at=-1)
+                else:
+                    result = probe_run(arguments.probe, programs, name, server, watch_from=arguments.watch_from,
+                                       watch_seconds=arguments.watch_seconds, memory_at=arguments.memory_at)
+                result.update(server=kind, round=index, program=name)
+                raw.append(result)
+                if result["failure"]:
+                    log("  round %d %s: %s" % (index, name, result["failure"]))
+                measured[name] = derive(result)
+            if warm_up:
+                continue
+            rounds.append(measured)
+            for trigger in ("cancel", "app-ready.json"):
+                trace = os.path.join(results, "strace-%s-%d-%s.log" % (kind, index, trigger.split(".")[0]))
+                outcome = exit_run("strace", programs, server, trigger, trace, settle=0.5, rng=rng)
+                outcome.update(server=kind, round=index)
+                exit_runs.append(outcome)
+                raw.append(outcome)
+                if "failure" in outcome:
+                    log("  round %d exit on %s: %s" % (index, trigger, outcome["failure"]))
+            log("  round %d: map %s ms, cpu %s %%" % (
+                index, " / ".join("%.0f" % (measured[name]["map_ms"] or -1) for name in ORDER),
+                " / ".join("%.2f" % (measured[name]["cpu_pct"] or -1) for name in ORDER)))
+        cached = [r["gdk_visuals_at_start"] for r in raw if "gdk_visuals_at_start" in r]
+        log("  GDK's cached visuals (root property GDK_VISUALS) present at start in %d of %d runs" %
+            (sum(cached), len(cached)))
+    finally:
+        server.stop()
+    return rounds, exit_runs, raw
+
+
+def main():
+    arguments = parse_arguments()
+    started = time.monotonic()
+    os.makedirs(arguments.results, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="kestrova-bench-")
+    rng = random.Random(arguments.seed)
+    log = lambda text: print("[%5.0f s] %s" % (time.monotonic() - started, text), flush=True)
+    try:
+        environment = base_environment(scratch)
+        programs = Programs(arguments.presenter, arguments.baseline, scratch)
+        all_rounds, all_exits, raw = {}, {}, []
+        for kind in arguments.servers.split(","):
+            rounds, exits, server_raw = measure_server(kind, arguments, programs, environment, arguments.results,
+                                                       rng, log)
+            all_rounds[kind], all_exits[kind] = rounds, exits
+            raw += server_raw
+        with open(os.path.join(arguments.results, "runs.json"), "w") as handle:
+            json.dump(raw, handle, indent=1)
+        lines = []
+        for kind in all_rounds:
+            lines += server_table(kind, all_rounds[kind])
+            lines += exit_table(kind, all_exits[kind])
+        micro = load_micro(arguments.micro_results)
+        goals = evaluate(all_rounds, all_exits, micro)
+        lines += goals.lines()
+        lines.append("")
+        lines.append("raw results: %s; wall time %.0f s" % (arguments.results, time.monotonic() - started))
+        text = "\n".join(lines)
+        print(text)
+        with open(os.path.join(arguments.results, "report.txt"), "w") as handle:
+            handle.write(text + "\n")
+        return 0 if all(row[0] == "PASS" for row in goals.rows) else 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

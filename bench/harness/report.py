@@ -1,0 +1,120 @@
+"""The tables and the verdicts on the goals."""
+from metrics import METRICS, PRESENTER_ONLY
+from programs import BASELINE, LABELS, ORDER, PRESENTER, ZENITY
+from summaries import paired_ratios, summary
+from xserver import DESCRIPTIONS
+
+
+def _format(stats, digits):
+    if stats is None:
+        return "-"
+    middle, low, high = stats
+    return "%.*f (%.*f-%.*f)" % (digits, middle, digits, low, digits, high)
+
+
+def _digits(value):
+    if value is None:
+        return 1
+    return 2 if abs(value) < 10 else 1
+
+
+def server_table(kind, rounds):
+    """rounds: list of {program: derived metrics}. Returns the table's lines."""
+    lines = ["", "== %s: %s, %d counted rounds ==" % (kind, DESCRIPTIONS[kind], len(rounds))]
+    header = "%-38s" % "median (min-max)" + "".join("%-24s" % LABELS[name] for name in ORDER) + \
+        "%-20s%-20s" % ("presenter/zenity", "presenter/baseline")
+    lines.append(header)
+    for key, label, unit, _ in METRICS:
+        row = "%-38s" % ("%s [%s]" % (label, unit))
+        columns = {name: [r[name][key] for r in rounds] for name in ORDER}
+        for name in ORDER:
+            if key in PRESENTER_ONLY and name != PRESENTER:
+                row += "%-24s" % ""
+                continue
+            stats = summary(columns[name])
+            row += "%-24s" % _format(stats, _digits(stats[0] if stats else None))
+        for other in (ZENITY, BASELINE):
+            if key in PRESENTER_ONLY:
+                row += "%-20s" % ""
+                continue
+            stats = summary(paired_ratios(columns[PRESENTER], columns[other]))
+            row += "%-20s" % _format(stats, 2)
+        lines.append(row)
+    return lines
+
+
+def exit_table(kind, runs):
+    lines = ["", "-- %s: presenter exit after the session file appears (strace, random phase) --" % kind]
+    for trigger, required in (("cancel", "none after the tick"), ("app-ready.json", "0.55 s + 0.2 s fade")):
+        chosen = [run for run in runs if run["trigger"] == trigger and "overhead_s" in run]
+        failed = sum(1 for run in runs if run["trigger"] == trigger and "overhead_s" not in run)
+        lines.append("%-16s n=%d%s  written->exited %s ms | wait for tick %s ms | "
+                     "overhead beyond %s %s ms" % (
+                         trigger, len(chosen), " (%d failed)" % failed if failed else "",
+                         _format(summary([r["written_to_exit_s"] * 1000 for r in chosen]), 1),
+                         _format(summary([r["tick_wait_s"] * 1000 for r in chosen]), 1),
+                         required, _format(summary([r["overhead_s"] * 1000 for r in chosen]), 1)))
+    ticks = [run for run in runs if "status_calls_per_tick" in run]
+    lines.append("poll ticks traced: %d in %d runs; file-status calls per tick, whole process: %s; "
+                 "on session files: %s; tick period %s ms; calls seen: %s" % (
+                     sum(run["ticks"] for run in ticks), len(ticks),
+                     _format(summary([r["status_calls_per_tick"] for r in ticks]), 2),
+                     _format(summary([r["session_status_calls_per_tick"] for r in ticks]), 2),
+                     _format(summary([r["tick_period_s"] * 1000 for r in ticks]), 2),
+                     ",".join(sorted({name for r in ticks for name in r["calls_by_name"]}))))
+    return lines
+
+
+class Goals:
+    def __init__(self):
+        self.rows = []
+
+    def check(self, description, value, limit, compare, unit=""):
+        if value is None:
+            self.rows.append(("FAIL", description, "not measured"))
+            return
+        passed = value <= limit if compare == "<=" else value >= limit if compare == ">=" else value == limit
+        self.rows.append(("PASS" if passed else "FAIL", description,
+                          "%s%s (goal %s %s%s)" % (_short(value), unit, compare, _short(limit), unit)))
+
+    def lines(self):
+        out = ["", "== goals =="]
+        out += ["%s  %-66s %s" % row for row in self.rows]
+        return out
+
+
+def _short(value):
+    if isinstance(value, int):
+        return str(value)
+    return "%.3g" % value
+
+
+def ratio_median(rounds, key, other):
+    stats = summary(paired_ratios([r[PRESENTER][key] for r in rounds], [r[other][key] for r in rounds]))
+    return stats[0] if stats else None
+
+
+def evaluate(all_rounds, exit_runs, micro):
+    goals = Goals()
+    limits = {"resetting": (0.35, 0.3), "warm": (0.5, 0.5)}
+    for kind, rounds in all_rounds.items():
+        map_limit, memory_limit = limits[kind]
+        goals.check("exec->mapped vs zenity, %s" % kind, ratio_median(rounds, "map_ms", ZENITY), map_limit, "<=", "x")
+        goals.check("RSS vs zenity, %s" % kind, ratio_median(rounds, "rss_mib", ZENITY), memory_limit, "<=", "x")
+        goals.check("anonymous PSS vs zenity, %s" % kind, ratio_median(rounds, "pss_anon_mib", ZENITY),
+                    memory_limit, "<=", "x")
+        goals.check("CPU animating vs zenity, %s" % kind, ratio_median(rounds, "cpu_pct", ZENITY), 0.35, "<=", "x")
+        frames = summary([r[PRESENTER]["frames_per_s"] for r in rounds])
+        goals.check("frames of motion while animating, %s" % kind, frames[0] if frames else None, 30, ">=", "/s")
+    for kind, runs in exit_runs.items():
+        for trigger in ("cancel", "app-ready.json"):
+            stats = summary([r["overhead_s"] * 1000 for r in runs if r["trigger"] == trigger and "overhead_s" in r])
+            goals.check("%s -> exit overhead beyond required delays, %s" % (trigger, kind),
+                        stats[0] if stats else None, 30, "<=", " ms")
+    per_tick = summary([r["status_calls_per_tick"] for runs in exit_runs.values() for r in runs
+                        if "status_calls_per_tick" in r])
+    goals.check("file-status calls per poll tick, real program (strace)", per_tick[0] if per_tick else None, 3, "==")
+    tick = micro.get("BM_PollTickNoSessionFiles_Installing", {})
+    goals.check("file-status calls per poll tick, micro-benchmark", tick.get("stat_calls_per_tick"), 3, "==")
+    goals.check("heap allocations per poll tick, micro-benchmark", tick.get("allocs_per_tick"), 0, "==")
+    return goals

@@ -1,0 +1,588 @@
+// Starts one program and measures it from outside, as a user's desktop sees it: when its first
+// top-level window is mapped, when it writes a marker file, its memory, its CPU time and that of
+// the X server while it animates, how often its window is repainted and how often the picture
+// really changes, and how long it takes to exit once asked to.
+//
+// The clock starts in the forked child right before execve, and every later moment is taken the
+// instant this process wakes on the event (X, inotify, pidfd), so no polling interval enters a
+// figure. Prints one JSON object on stdout.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double monotonicNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Options {
+    std::string readyFile;
+    std::string endFile;
+    pid_t serverPid = 0;
+    double memoryAt = 2.0;
+    double watchFrom = 1.0;
+    double watchSeconds = 10.0;
+    double lingerAfterMap = 0.3;
+    double mapTimeout = 15.0;
+    double exitTimeout = 10.0;
+    std::vector<char*> command;
+};
+
+[[noreturn]] void usage()
+{
+    std::fputs("usage: window_probe [--ready-file PATH] [--end-file PATH] [--server-pid PID]\n"
+               "       [--memory-at S|-1] [--watch-from S] [--watch-seconds S|0] -- PROGRAM ARGS...\n",
+               stderr);
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc)
+            usage();
+        std::string value = argv[++i];
+        if (word == "--ready-file")
+            options.readyFile = value;
+        else if (word == "--end-file")
+            options.endFile = value;
+        else if (word == "--server-pid")
+            options.serverPid = static_cast<pid_t>(std::stol(value));
+        else if (word == "--memory-at")
+            options.memoryAt = std::stod(value);
+        else if (word == "--watch-from")
+            options.watchFrom = std::stod(value);
+        else if (word == "--watch-seconds")
+            options.watchSeconds = std::stod(value);
+        else if (word == "--linger")
+            options.lingerAfterMap = std::stod(value);
+        else
+            usage();
+    }
+    for (; i < argc; ++i)
+        options.command.push_back(argv[i]);
+    if (options.command.empty())
+        usage();
+    options.command.push_back(nullptr);
+    return options;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// utime + stime in clock ticks, from /proc/PID/stat; it includes threads that have ended.
+double statCpuSeconds(pid_t pid)
+{
+    std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    // After the command name, state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            utime = std::stoull(field);
+        if (index == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The scheduler's nanosecond run time summed over the live threads: finer than clock ticks,
+// which matters for a process that uses well under 1 % of a core.
+double schedCpuSeconds(pid_t pid)
+{
+    std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(taskDir.c_str());
+    if (!dir)
+        return -1;
+    double total = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::istringstream fields(readText(taskDir + "/" + entry->d_name + "/schedstat"));
+        unsigned long long runNs = 0;
+        if (fields >> runNs)
+            total += static_cast<double>(runNs) * 1e-9;
+    }
+    closedir(dir);
+    return total;
+}
+
+struct Memory {
+    long rssKb = -1;
+    long pssKb = -1;
+    long pssAnonKb = -1;
+    long pssFileKb = -1;
+    int threads = -1;
+};
+
+Memory readMemory(pid_t pid)
+{
+    Memory memory;
+    std::istringstream rollup(readText("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    std::string line;
+    while (std::getline(rollup, line)) {
+        auto valueOf = [&line](const char* key) -> std::optional<long> {
+            std::size_t length = std::strlen(key);
+            if (line.compare(0, length, key) != 0)
+                return std::nullopt;
+            return std::stol(line.substr(length));
+        };
+        if (auto v = valueOf("Rss:"))
+            memory.rssKb = *v;
+        else if (auto p = valueOf("Pss:"))
+            memory.pssKb = *p;
+        else if (auto a = valueOf("Pss_Anon:"))
+            memory.pssAnonKb = *a;
+        else if (auto f = valueOf("Pss_File:"))
+            memory.pssFileKb = *f;
+    }
+    std::istringstream status(readText("/proc/" + std::to_string(pid) + "/status"));
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            memory.threads = std::stoi(line.substr(8));
+    return memory;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+std::optional<long> windowPid(Display* display, Window window)
+{
+    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> result;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        result = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return result;
+}
+
+// GDK leaves its choice of visuals on the root window (after probing GL for it); a server reset
+// removes it, so this tells which kind of start the program gets.
+bool hasProperty(Display* display, Window window, const char* name)
+{
+    Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, window, atom, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type != None;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Counts the window's repaints (Damage reports) and, by comparing the repainted area with a copy
+// of what was there, the repaints that changed at least one pixel: the frames of motion.
+class FrameCounter {
+public:
+    FrameCounter(Display* display, Window window, int width, int height)
+        : display_(display), window_(window), width_(width), height_(height)
+    {
+        shadow_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+        damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+        region_ = XFixesCreateRegion(display_, nullptr, 0);
+        capture(0, 0, width_, height_);
+    }
+    ~FrameCounter()
+    {
+        XDamageDestroy(display_, damage_);
+        XFixesDestroyRegion(display_, region_);
+    }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    void onDamage()
+    {
+        ++repaints_;
+        XDamageSubtract(display_, damage_, None, region_);
+        XRectangle bounds{};
+        int count = 0;
+        XRectangle* rects = XFixesFetchRegionAndBounds(display_, region_, &count, &bounds);
+        if (rects)
+            XFree(rects);
+        int x0 = std::max(0, static_cast<int>(bounds.x));
+        int y0 = std::max(0, static_cast<int>(bounds.y));
+        int x1 = std::min(width_, bounds.x + bounds.width);
+        int y1 = std::min(height_, bounds.y + bounds.height);
+        if (x1 > x0 && y1 > y0 && capture(x0, y0, x1 - x0, y1 - y0))
+            ++changedFrames_;
+    }
+
+    long repaints() const { return repaints_; }
+    long changedFrames() const { return changedFrames_; }
+    bool comparable() const { return comparable_; }
+
+private:
+    // Copies the area into the shadow; true when any pixel differed from the copy.
+    bool capture(int x, int y, int w, int h)
+    {
+        XImage* image = XGetImage(display_, window_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        bool changed = false;
+        if (image->bits_per_pixel != 32) {
+            comparable_ = false;
+            changed = true;
+        } else {
+            for (int row = 0; row < h; ++row) {
+                const char* source = image->data + static_cast<long>(row) * image->bytes_per_line;
+                std::uint32_t* target =
+                    shadow_.data() + static_cast<std::size_t>(y + row) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(x);
+                std::size_t bytes = static_cast<std::size_t>(w) * 4;
+                if (std::memcmp(target, source, bytes) != 0) {
+                    changed = true;
+                    std::memcpy(target, source, bytes);
+                }
+            }
+        }
+        XDestroyImage(image);
+        return changed;
+    }
+
+    Display* display_;
+    Window window_;
+    int width_;
+    int height_;
+    Damage damage_ = 0;
+    XserverRegion region_ = 0;
+    std::vector<std::uint32_t> shadow_;
+    long repaints_ = 0;
+    long changedFrames_ = 0;
+    bool comparable_ = true;
+};
+
+class Json {
+public:
+    void number(const char* key, double value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        add(key, text);
+    }
+    void integer(const char* key, long value) { add(key, std::to_string(value)); }
+    void text(const char* key, const std::string& value) { add(key, "\"" + value + "\""); }
+    void flag(const char* key, bool value) { add(key, value ? "true" : "false"); }
+    std::string str() const { return "{" + body_ + "}"; }
+
+private:
+    void add(const char* key, const std::string& value)
+    {
+        if (!body_.empty())
+            body_ += ", ";
+        body_ += "\"" + std::string(key) + "\": " + value;
+    }
+    std::string body_;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int pidfd = -1;
+    double execAt = 0;
+};
+
+Child launch(const Options& options)
+{
+    int clockPipe[2];
+    if (pipe2(clockPipe, O_CLOEXEC) != 0) {
+        std::perror("pipe2");
+        std::exit(1);
+    }
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        close(clockPipe[0]);
+        double now = monotonicNow();
+        if (write(clockPipe[1], &now, sizeof now) != static_cast<ssize_t>(sizeof now))
+            _exit(127);
+        execvp(options.command[0], options.command.data());
+        int error = errno;
+        if (write(clockPipe[1], &error, sizeof error) < 0)
+            _exit(127);
+        _exit(127);
+    }
+    close(clockPipe[1]);
+    if (read(clockPipe[0], &child.execAt, sizeof child.execAt) != static_cast<ssize_t>(sizeof child.execAt)) {
+        std::fputs("window_probe: child died before exec\n", stderr);
+        std::exit(1);
+    }
+    int error = 0;
+    if (read(clockPipe[0], &error, sizeof error) > 0) {
+        std::fprintf(stderr, "window_probe: cannot run %s: %s\n", options.command[0], std::strerror(error));
+        std::exit(1);
+    }
+    close(clockPipe[0]);
+    child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
+    return child;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options = parseOptions(argc, argv);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fputs("window_probe: no X display\n", stderr);
+        return 1;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    int damageEvent = 0;
+    int damageError = 0;
+    int fixesEvent = 0;
+    int fixesError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError) ||
+        !XFixesQueryExtension(display, &fixesEvent, &fixesError)) {
+        std::fputs("window_probe: the X server lacks DAMAGE or XFIXES\n", stderr);
+        return 1;
+    }
+    int fixesMajor = 5;
+    int fixesMinor = 0;
+    XFixesQueryVersion(display, &fixesMajor, &fixesMinor);
+    Window root = DefaultRootWindow(display);
+    int rootPropertyCount = 0;
+    if (Atom* names = XListProperties(display, root, &rootPropertyCount))
+        XFree(names);
+    bool visualsCached = hasProperty(display, root, "GDK_VISUALS");
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    int inotifyFd = -1;
+    std::string readyName;
+    if (!options.readyFile.empty()) {
+        auto slash = options.readyFile.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : options.readyFile.substr(0, slash);
+        readyName = options.readyFile.substr(slash == std::string::npos ? 0 : slash + 1);
+        inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        inotify_add_watch(inotifyFd, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+
+    Child child = launch(options);
+
+    double mapAt = -1;
+    double readyAt = -1;
+    double endAt = -1;
+    double exitAt = -1;
+    int exitStatus = -1;
+    bool pidMatched = false;
+    Window mapped = None;
+    int width = 0;
+    int height = 0;
+    Memory memory;
+    bool memoryTaken = options.memoryAt < 0;
+    double cpuStatStart = 0, cpuSchedStart = 0, serverStatStart = 0, serverSchedStart = 0;
+    double cpuStat = -1, cpuSched = -1, serverStat = -1, serverSched = -1, watchStartedAt = -1, watchSpan = 0;
+    std::optional<FrameCounter> frames;
+    long repaints = -1;
+    long changedFrames = -1;
+    bool comparable = true;
+    bool watchDone = options.watchSeconds <= 0;
+    std::string failure;
+
+    auto readyPending = [&] { return inotifyFd >= 0 && readyAt == -1; };
+
+    while (exitAt < 0) {
+        double now = monotonicNow();
+        // The next moment at which something is due, to bound the wait.
+        double deadline = now + 1.0;
+        if (mapAt < 0) {
+            if (now - child.execAt > options.mapTimeout && endAt < 0) {
+                failure = "no window mapped";
+                kill(child.pid, SIGKILL);
+                endAt = now;
+            }
+            deadline = std::min(deadline, child.execAt + options.mapTimeout);
+        } else if (endAt < 0) {
+            if (!memoryTaken && now >= mapAt + options.memoryAt) {
+                memory = readMemory(child.pid);
+                memoryTaken = true;
+            }
+            if (!watchDone && watchStartedAt < 0 && now >= mapAt + options.watchFrom) {
+                frames.emplace(display, mapped, width, height);
+                XSync(display, False);
+                watchStartedAt = monotonicNow();
+                cpuStatStart = statCpuSeconds(child.pid);
+                cpuSchedStart = schedCpuSeconds(child.pid);
+                if (options.serverPid > 0) {
+                    serverStatStart = statCpuSeconds(options.serverPid);
+                    serverSchedStart = schedCpuSeconds(options.serverPid);
+                }
+            }
+            if (!watchDone && watchStartedAt >= 0 && now >= watchStartedAt + options.watchSeconds) {
+                watchSpan = monotonicNow() - watchStartedAt;
+                cpuStat = statCpuSeconds(child.pid) - cpuStatStart;
+                cpuSched = schedCpuSeconds(child.pid) - cpuSchedStart;
+                if (options.serverPid > 0) {
+                    serverStat = statCpuSeconds(options.serverPid) - serverStatStart;
+                    serverSched = schedCpuSeconds(options.serverPid) - serverSchedStart;
+                }
+                repaints = frames->repaints();
+                changedFrames = frames->changedFrames();
+                comparable = frames->comparable();
+                frames.reset();
+                XSync(display, False);
+                watchDone = true;
+            }
+            double settled = mapAt + options.lingerAfterMap;
+            if (memoryTaken && watchDone && !readyPending() && now >= settled) {
+                if (!options.endFile.empty()) {
+                    int fd = open(options.endFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                    endAt = monotonicNow();
+                    if (fd >= 0)
+                        close(fd);
+                } else {
+                    endAt = monotonicNow();
+                    kill(child.pid, SIGTERM);
+                }
+            } else {
+                if (!memoryTaken)
+                    deadline = std::min(deadline, mapAt + options.memoryAt);
+                if (!watchDone)
+                    deadline = std::min(deadline, watchStartedAt < 0 ? mapAt + options.watchFrom
+                                                                     : watchStartedAt + options.watchSeconds);
+                deadline = std::min(deadline, std::max(settled, now));
+                if (readyPending() && now - child.execAt > options.mapTimeout) {
+                    failure = "no ready marker";
+                    readyAt = -2;
+                }
+            }
+        } else if (now - endAt > options.exitTimeout) {
+            failure = "did not exit";
+            kill(child.pid, SIGKILL);
+            endAt = now;
+        }
+
+        if (XPending(display) == 0) {
+            pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {child.pidfd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            int timeoutMs = std::max(0, static_cast<int>((deadline - monotonicNow()) * 1000.0) + 1);
+            poll(fds, inotifyFd >= 0 ? 3 : 2, endAt >= 0 ? std::min(timeoutMs, 50) : timeoutMs);
+            double woke = monotonicNow();
+            if (fds[1].revents & POLLIN) {
+                int status = 0;
+                if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+                    exitAt = woke;
+                    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                    if (endAt < 0 && failure.empty())
+                        failure = "exited early";
+                }
+            }
+            if (inotifyFd >= 0 && (fds[2].revents & POLLIN)) {
+                alignas(inotify_event) char buffer[4096];
+                ssize_t length = read(inotifyFd, buffer, sizeof buffer);
+                for (ssize_t offset = 0; offset < length;) {
+                    auto* event = reinterpret_cast<inotify_event*>(buffer + offset);
+                    if (event->len > 0 && readyName == event->name && readyAt == -1)
+                        readyAt = woke;
+                    offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+        }
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            double at = monotonicNow();
+            if (event.type == MapNotify && mapAt < 0 && event.xmap.event == root) {
+                auto owner = windowPid(display, event.xmap.window);
+                // Without _NET_WM_PID a window is still taken: this X server runs nothing else.
+                if (!owner || *owner == child.pid) {
+                    pidMatched = owner.has_value();
+                    mapAt = at;
+                    mapped = event.xmap.window;
+                    XWindowAttributes attributes{};
+                    XGetWindowAttributes(display, mapped, &attributes);
+                    width = attributes.width;
+                    height = attributes.height;
+                }
+            } else if (event.type == damageEvent + XDamageNotify && frames) {
+                frames->onDamage();
+            }
+        }
+    }
+
+    Json json;
+    json.integer("pid", child.pid);
+    json.integer("root_properties_at_start", rootPropertyCount);
+    json.flag("gdk_visuals_at_start", visualsCached);
+    json.number("exec_to_map_s", mapAt >= 0 ? mapAt - child.execAt : -1);
+    json.number("exec_to_ready_s", readyAt >= 0 ? readyAt - child.execAt : -1);
+    json.flag("window_pid_matched", pidMatched);
+    json.integer("window_width", width);
+    json.integer("window_height", height);
+    json.integer("rss_kb", memory.rssKb);
+    json.integer("pss_kb", memory.pssKb);
+    json.integer("pss_anon_kb", memory.pssAnonKb);
+    json.integer("pss_file_kb", memory.pssFileKb);
+    json.integer("threads", memory.threads);
+    json.number("watch_s", watchSpan);
+    json.number("cpu_stat_s", cpuStat);
+    json.number("cpu_sched_s", cpuSched);
+    json.number("server_cpu_stat_s", serverStat);
+    json.number("server_cpu_sched_s", serverSched);
+    json.integer("repaints", repaints);
+    json.integer("changed_frames", changedFrames);
+    json.flag("frames_comparable", comparable);
+    json.number("end_to_exit_s", endAt >= 0 && exitAt >= 0 ? exitAt - endAt : -1);
+    json.integer("exit_status", exitStatus);
+    json.text("failure", failure);
+    std::printf("%s\n", json.str().c_str());
+    XCloseDisplay(display);
+    return failure.empty() ? 0 : 3;
+}
