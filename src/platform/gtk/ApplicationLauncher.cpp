@@ -1,0 +1,236 @@
+#include "platform/gtk/ApplicationLauncher.h"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrova::platform {
+
+namespace {
+
+// What the children report through the pipe. Each report is one write of eight bytes, which a pipe
+// delivers whole, so the reports of the two children never interleave.
+enum class ReportKind : std::int32_t { started = 1, forkFailed = 2, execFailed = 3 };
+
+struct Report {
+    ReportKind kind;
+    std::int32_t value;
+};
+
+// Everything the children need, prepared before the fork: after it only async-signal-safe calls are
+// allowed, so the children must not allocate.
+struct PreparedCommand {
+    const char* executable;
+    char* const* arguments;
+    char* const* environment;
+    const char* workingDirectory;
+    const char* homeDirectory;
+};
+
+void report(int fd, ReportKind kind, std::int32_t value) {
+    const Report message{kind, value};
+    while (write(fd, &message, sizeof message) < 0 && errno == EINTR) {
+    }
+}
+
+// Opens /dev/null on a standard descriptor that the presenter has closed, so that a file the program
+// opens later cannot become its standard output by accident.
+bool ensureOpen(int standardFd, int flags) {
+    if (fcntl(standardFd, F_GETFD) >= 0) {
+        return true;
+    }
+    const int fd = open("/dev/null", flags);
+    if (fd < 0) {
+        return false;
+    }
+    if (fd != standardFd) {
+        const int moved = dup2(fd, standardFd);
+        close(fd);
+        return moved == standardFd;
+    }
+    return true;
+}
+
+[[noreturn]] void execProgram(const PreparedCommand& command, int reportFd) {
+    // Ignored signals and the blocked mask survive exec; the program should start with defaults.
+    sigset_t all;
+    sigemptyset(&all);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
+            sigaction(signalNumber, &defaultAction, nullptr);
+        }
+    }
+
+    const int nullInput = open("/dev/null", O_RDONLY);
+    if (nullInput < 0) {
+        report(reportFd, ReportKind::execFailed, errno);
+        _exit(127);
+    }
+    if (nullInput != STDIN_FILENO) {
+        if (dup2(nullInput, STDIN_FILENO) < 0) {
+            report(reportFd, ReportKind::execFailed, errno);
+            _exit(127);
+        }
+        close(nullInput);
+    }
+    if (!ensureOpen(STDOUT_FILENO, O_WRONLY) || !ensureOpen(STDERR_FILENO, O_WRONLY)) {
+        report(reportFd, ReportKind::execFailed, errno);
+        _exit(127);
+    }
+
+    // Every other descriptor closes on exec, the report pipe included, which is how the presenter
+    // learns that execve succeeded. Kernels older than 5.11 lack the flag: there the pipe moves to
+    // descriptor 3 and everything above it is closed now.
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        if (reportFd != 3) {
+            if (dup3(reportFd, 3, O_CLOEXEC) < 0) {
+                report(reportFd, ReportKind::execFailed, errno);
+                _exit(127);
+            }
+            reportFd = 3;
+        }
+        closefrom(4);
+    }
+
+    if (chdir(command.workingDirectory) != 0 && (command.homeDirectory == nullptr || chdir(command.homeDirectory) != 0)) {
+        if (chdir("/") != 0) {
+            report(reportFd, ReportKind::execFailed, errno);
+            _exit(127);
+        }
+    }
+
+    execve(command.executable, command.arguments, command.environment);
+    report(reportFd, ReportKind::execFailed, errno);
+    _exit(127);
+}
+
+[[noreturn]] void runIntermediate(const PreparedCommand& command, int reportFd) {
+    // A session of its own keeps the program out of the presenter's terminal and process group, so
+    // signals meant for the presenter (a Ctrl-C in its terminal) do not reach it.
+    setsid();
+    const pid_t program = fork();
+    if (program < 0) {
+        report(reportFd, ReportKind::forkFailed, errno);
+        _exit(1);
+    }
+    if (program == 0) {
+        execProgram(command, reportFd);
+    }
+    report(reportFd, ReportKind::started, program);
+    _exit(0);
+}
+
+// The report pipe, kept above the standard descriptors so that giving the program /dev/null as
+// input cannot overwrite it even when the presenter runs with descriptor 0, 1 or 2 closed.
+bool openReportPipe(int fds[2]) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    for (int end = 0; end < 2; ++end) {
+        if (fds[end] < 3) {
+            const int moved = fcntl(fds[end], F_DUPFD_CLOEXEC, 3);
+            const int saved = errno;
+            close(fds[end]);
+            if (moved < 0) {
+                close(fds[1 - end]);
+                errno = saved;
+                return false;
+            }
+            fds[end] = moved;
+        }
+    }
+    return true;
+}
+
+struct StrvDeleter {
+    void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+
+} // namespace
+
+LaunchOutcome launchDetached(const LaunchCommand& command) {
+    if (command.arguments.empty()) {
+        return {0, EINVAL};
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(command.arguments.size() + 1);
+    for (const std::string& argument : command.arguments) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    // A startup token of the presenter's own start must not be consumed by the program.
+    std::unique_ptr<gchar*, StrvDeleter> environment(g_get_environ());
+    environment.reset(g_environ_unsetenv(environment.release(), "DESKTOP_STARTUP_ID"));
+    environment.reset(g_environ_unsetenv(environment.release(), "XDG_ACTIVATION_TOKEN"));
+    for (const auto& [name, value] : command.environment) {
+        environment.reset(g_environ_setenv(environment.release(), name.c_str(), value.c_str(), TRUE));
+    }
+
+    const PreparedCommand prepared{command.executable.c_str(), arguments.data(), environment.get(),
+                                   command.workingDirectory.c_str(), g_get_home_dir()};
+
+    int fds[2];
+    if (!openReportPipe(fds)) {
+        return {0, errno};
+    }
+    const pid_t intermediate = fork();
+    if (intermediate < 0) {
+        const int saved = errno;
+        close(fds[0]);
+        close(fds[1]);
+        return {0, saved};
+    }
+    if (intermediate == 0) {
+        close(fds[0]);
+        runIntermediate(prepared, fds[1]);
+    }
+    close(fds[1]);
+
+    LaunchOutcome outcome;
+    int failure = 0;
+    Report message{};
+    for (;;) {
+        const ssize_t count = read(fds[0], &message, sizeof message);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count != static_cast<ssize_t>(sizeof message)) {
+            break;
+        }
+        switch (message.kind) {
+        case ReportKind::started:
+            outcome.processIdentifier = message.value;
+            break;
+        case ReportKind::forkFailed:
+        case ReportKind::execFailed:
+            failure = message.value;
+            break;
+        }
+    }
+    close(fds[0]);
+
+    int status = 0;
+    while (waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    if (failure != 0) {
+        return {0, failure};
+    }
+    if (outcome.processIdentifier <= 0) {
+        // The intermediate child died before it could report, so no better errno is known.
+        return {0, ECHILD};
+    }
+    return outcome;
+}
+
+} // namespace kestrova::platform

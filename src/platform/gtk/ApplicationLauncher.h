@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrova::platform {
+
+// What to start: the program, its arguments and where it runs.
+struct LaunchCommand {
+    // The absolute path handed to execve; nothing searches for it later.
+    std::string executable;
+    // The argument vector, the program's own name first.
+    std::vector<std::string> arguments;
+    // Where the program starts; the home directory stands in when it cannot be entered.
+    std::string workingDirectory;
+    // Variables set for the program on top of the presenter's environment.
+    std::vector<std::pair<std::string, std::string>> environment;
+
+    friend bool operator==(const LaunchCommand&, const LaunchCommand&) = default;
+};
+
+// The result of a start: the process identifier, or the errno of the failed step.
+struct LaunchOutcome {
+    int processIdentifier = 0;
+    int errorNumber = 0;
+};
+
+// Starts the program as a process of its own and waits only until it has been executed.
+//
+// The program is started through an intermediate child that makes a new session, forks the program
+// and exits at once; it is reaped here, so the program belongs to the system's reaper from the
+// start, outlives the presenter and never stays a zombie of it. Its standard input is /dev/null,
+// its output streams are the presenter's, and no other descriptor reaches it. A pipe that closes
+// on exec tells whether execve succeeded and otherwise carries its errno. No shell is involved.
+//
+// Blocks for the time of two forks and one exec; call it off the main thread.
+LaunchOutcome launchDetached(const LaunchCommand& command);
+
+} // namespace kestrova::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace kestrova::platform {
+
+// Why an application could not be opened.
+struct OpenFailure {
+    enum class Reason {
+        // Nothing exists at the path, or a program that a desktop entry names is nowhere.
+        notFound,
+        // What would be started is not an executable regular file.
+        notExecutable,
+        // The location exists but holds nothing that could be started.
+        nothingToLaunch,
+        // Another failure, described by errorNumber.
+        system,
+    };
+
+    Reason reason = Reason::system;
+    int errorNumber = 0;
+
+    friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
+};
+
+// The failure as the desktop words it for the user, naming the application by its file name:
+// "无法打开应用“kestrova.app”：找不到该应用。"
+std::string openFailureDescription(const std::string& applicationPath, const OpenFailure& failure);
+
+} // namespace kestrova::platform

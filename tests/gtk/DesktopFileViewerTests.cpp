@@ -1,0 +1,116 @@
+#include "platform/gtk/DesktopFileViewer.h"
+#include "platform/gtk/DesktopWorkspace.h"
+
+#include "DesktopTestFiles.h"
+#include "FakeFileManager.h"
+#include "IsolatedDesktopEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace kestrova::platform {
+namespace {
+
+using namespace kestrova::desktoptest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class DesktopFileViewerTest : public ::testing::Test {
+protected:
+    DesktopFileViewerTest() { forgetOpenedFolders(); }
+
+    const fs::path& root() const { return directory.path(); }
+    // The file URI of a path under the root, whose own characters need no escaping.
+    std::string uriUnderRoot(std::string_view encodedRest) const { return "file://" + root().string() + std::string(encodedRest); }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(DesktopFileViewerTest, FileManagerShowsTheItemsByTheirURIs) {
+    writeFile(root() / "日志 #1.txt", "log\n");
+    fs::create_directories(root() / "session dir");
+    const PrivateSessionBus bus;
+    FakeFileManager fileManager(bus.address(), FakeFileManager::Answer::succeed);
+
+    const auto outcome =
+        revealInFileViewer({(root() / "日志 #1.txt").string(), (root() / "session dir").string() + "/"}, bus.address());
+
+    EXPECT_EQ(outcome, RevealOutcome::shownByFileManager);
+    const auto call = fileManager.waitForCall();
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->uris,
+              (std::vector<std::string>{uriUnderRoot("/%E6%97%A5%E5%BF%97%20%231.txt"), uriUnderRoot("/session%20dir")}));
+    EXPECT_EQ(call->startupId, "");
+    EXPECT_TRUE(openedFolders().empty());
+}
+
+TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOpens) {
+    writeFile(root() / "logs" / "presenter.log", "log\n");
+    enum class Bus { none, unreachable, withoutFileManager, withFailingFileManager };
+    struct Case {
+        const char* name;
+        Bus bus;
+        fs::path item;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"no session bus", Bus::none, root() / "logs" / "presenter.log", "/logs"},
+        {"a bus address nobody listens on", Bus::unreachable, root() / "logs" / "presenter.log", "/logs"},
+        {"a bus where no one owns the name", Bus::withoutFileManager, root() / "logs", ""},
+        {"a file manager that answers with an error", Bus::withFailingFileManager, root() / "logs" / "presenter.log",
+         "/logs"},
+        {"an item whose folders are gone: the nearest one that exists", Bus::none, root() / "logs/gone/deeper/item",
+         "/logs"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        forgetOpenedFolders();
+        std::optional<PrivateSessionBus> bus;
+        std::optional<FakeFileManager> fileManager;
+        std::string address;
+        switch (testCase.bus) {
+        case Bus::none:
+            break;
+        case Bus::unreachable:
+            address = "unix:path=" + (root() / "no-such-socket").string();
+            break;
+        case Bus::withoutFileManager:
+            address = bus.emplace().address();
+            break;
+        case Bus::withFailingFileManager:
+            address = bus.emplace().address();
+            fileManager.emplace(address, FakeFileManager::Answer::fail);
+            break;
+        }
+
+        EXPECT_EQ(revealInFileViewer({testCase.item.string()}, address), RevealOutcome::openedContainingFolders);
+        const std::string expected = root().string() + testCase.folder;
+        EXPECT_TRUE(waitUntil([&] { return !openedFolders().empty(); })) << "the folder handler never ran";
+        EXPECT_EQ(openedFolders(), std::vector<std::string>{expected});
+        if (fileManager) {
+            EXPECT_TRUE(fileManager->waitForCall(0s)) << "the file manager was not asked first";
+        }
+    }
+}
+
+TEST_F(DesktopFileViewerTest, WorkspaceAsksTheSessionFileManagerWithoutWaitingForIt) {
+    writeFile(root() / "presenter.log", "log\n");
+    const PrivateSessionBus bus;
+    FakeFileManager fileManager(bus.address(), FakeFileManager::Answer::hold);
+    DesktopWorkspace workspace;
+
+    const auto before = std::chrono::steady_clock::now();
+    workspace.activateFileViewerSelectingURLs({FileURL::fileURLWithPath((root() / "presenter.log").string(), PathKind::file)});
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "the call waited for the file manager";
+
+    const auto call = fileManager.waitForCall();
+    fileManager.release();
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->uris, std::vector<std::string>{uriUnderRoot("/presenter.log")});
+}
+
+} // namespace
+} // namespace kestrova::platform
