@@ -1,0 +1,25 @@
+#include "replay/RunReplay.h"
+
+#include "app/UpdatePresenterMain.h"
+#include "platform/Process.h"
+#include "replay/ReplayApplication.h"
+
+namespace kestrova::replay {
+
+int runReplay(const std::vector<std::string_view>& words, std::ostream& out, RealClock& realClock) {
+    auto split = splitReplayOptions(words);
+    if (const auto* error = std::get_if<std::string>(&split)) {
+        platform::writeToStandardError(*error);
+        platform::exitProcess(app::UpdatePresenterMain::badArgumentsExitStatus);
+    }
+    const auto& [options, presenterWords] = std::get<SplitCommandLine>(split);
+
+    std::shared_ptr<ReplayApplication> application;
+    app::UpdatePresenterMain::main(presenterWords, [&]() -> std::shared_ptr<platform::Application> {
+        application = std::make_shared<ReplayApplication>(options, out, realClock);
+        return application;
+    });
+    return application && application->exitStatus() ? *application->exitStatus() : 0;
+}
+
+} // namespace kestrova::replay
