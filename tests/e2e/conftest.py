@@ -1,0 +1,84 @@
+"""Fixtures: a private desktop per test, the presenter binary, and launching it."""
+import pytest
+
+from harness import processes
+from harness.desktop import Desktop
+from harness.file_manager import FakeFileManager
+from harness.presenter import BINARY_VARIABLE, Presenter, arguments, presenter_binary
+
+
+def pytest_addoption(parser):
+    parser.addoption("--presenter", default=None,
+                     help="the KestrovaUpdatePresenter binary (default: build/ in the repo; $%s overrides both)"
+                     % BINARY_VARIABLE)
+
+
+def pytest_report_header(config):
+    return "presenter under test: %s" % presenter_binary(config.getoption("--presenter"))
+
+
+def pytest_configure(config):
+    processes.become_subreaper()
+
+
+def pytest_collection_modifyitems(config, items):
+    # The long waits first: with several workers they then overlap the rest of the suite.
+    items.sort(key=lambda item: item.get_closest_marker("long_wait") is None)
+
+
+@pytest.fixture(scope="session")
+def binary(pytestconfig):
+    path = presenter_binary(pytestconfig.getoption("--presenter"))
+    if not path.is_file():
+        pytest.fail("no presenter binary at %s: build it (cmake --preset default && cmake --build --preset default) "
+                    "or pass --presenter / set %s" % (path, BINARY_VARIABLE), pytrace=False)
+    return path
+
+
+@pytest.fixture
+def desktop(tmp_path):
+    desktop = Desktop(tmp_path / "desktop")
+    try:
+        yield desktop.start()
+    finally:
+        desktop.stop()
+        processes.reap_orphans()
+
+
+@pytest.fixture
+def session_dir(tmp_path):
+    path = tmp_path / "session"
+    path.mkdir()
+    return path
+
+
+@pytest.fixture
+def app_path(tmp_path):
+    """An app path for tests that never reopen the app."""
+    path = tmp_path / "kestrova.AppDir"
+    path.mkdir()
+    return path
+
+
+@pytest.fixture
+def launch(desktop, binary, session_dir, app_path):
+    """Starts the presenter with the usual arguments, overridable by keyword; returns a Presenter."""
+    def start(env=None, name="presenter", **overrides):
+        options = {"session_dir": session_dir, "app_path": app_path,
+                   "source_version": "1.2.0", "target_version": "1.3.0"}
+        options.update(overrides)
+        return Presenter(desktop, binary, arguments(**options), env=env, name=name)
+    return start
+
+
+@pytest.fixture
+def shown(launch):
+    """A presenter whose window is on screen, with the usual arguments."""
+    presenter = launch()
+    presenter.wait_for_window()
+    return presenter
+
+
+@pytest.fixture
+def file_manager(desktop):
+    return FakeFileManager(desktop)

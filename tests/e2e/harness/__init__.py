@@ -1,0 +1,1 @@
+"""Drives the real presenter window in private, headless desktop sessions."""

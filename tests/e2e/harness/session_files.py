@@ -1,0 +1,6 @@
+"""Names of the files the presenter and the installer exchange in the session dir."""
+READY = "presenter-ready"
+FINISHED = "presenter-finished"
+CANCEL = "cancel"
+APP_READY = "app-ready.json"
+INSTALL_FAILED = "install-failed.json"

@@ -1,0 +1,38 @@
+"""No word from the installer for minutes: the texts move on by elapsed time (real time, ~2 minutes)."""
+import time
+
+import pytest
+
+import steps
+import texts
+
+FOOTER = texts.footer_with_versions("1.2.0", "1.3.0")
+
+
+@pytest.mark.long_wait
+def test_texts_follow_elapsed_time_and_offer_the_buttons_after_two_minutes(launch):
+    launched = time.monotonic()
+    presenter = launch()
+    presenter.wait_for_window()
+    assert not steps.buttons_showing(presenter.frame())
+
+    presenter.wait_for_labels(texts.DETAIL_INSTALLING)
+    assert time.monotonic() - launched >= 1.2
+
+    frame = presenter.wait_for_labels(texts.DETAIL_TAKING_LONGER, timeout=45 + 60)
+    assert time.monotonic() - launched >= 45
+    assert sorted(frame.label_texts()) == sorted([texts.TITLE_UPDATING, texts.DETAIL_TAKING_LONGER, FOOTER])
+    assert not steps.buttons_showing(frame)
+
+    frame = presenter.wait_for_frame(steps.buttons_showing, "the buttons", timeout=120 - 45 + 60)
+    long_wait_shown = time.monotonic()
+    assert long_wait_shown - launched >= 120
+    # The 120 s detail shows for one tick only, so it is found among the recorded changes.
+    long_wait_detail = presenter.first_seen(texts.DETAIL_LONG_WAIT)
+    assert long_wait_detail - launched >= 120
+
+    frame = presenter.wait_for_labels(texts.TITLE_LONG_WAIT, texts.DETAIL_TAKING_LONGER, texts.FOOTER_LONG_WAIT)
+    assert sorted(frame.label_texts()) == sorted(
+        [texts.TITLE_LONG_WAIT, texts.DETAIL_TAKING_LONGER, texts.FOOTER_LONG_WAIT])
+    assert steps.buttons_showing(frame)
+    assert not presenter.exited()
