@@ -1,17 +1,17 @@
 """The reopen button: starting the app in each layout, and failing to."""
 import pytest
 
-from harness import processes, session_files, test_apps, x11
+from harness import processes, recording_apps, session_files, x11
 from harness.waiting import wait_for
 
 import steps
 import texts
 
 
-@pytest.mark.parametrize("layout", test_apps.LAYOUTS)
+@pytest.mark.parametrize("layout", recording_apps.LAYOUTS)
 def test_reopen_starts_the_app_which_outlives_the_presenter(launch, desktop, session_dir, tmp_path, layout):
     record = tmp_path / "app-started"
-    app = test_apps.make_app(tmp_path / "apps", layout, record)
+    app = recording_apps.make_app(tmp_path / "apps", layout, record)
     presenter = launch(app_path=app)
     window = presenter.wait_for_window()
     steps.fail_installation(presenter, session_dir)
@@ -21,7 +21,7 @@ def test_reopen_starts_the_app_which_outlives_the_presenter(launch, desktop, ses
     presenter.wait_for_labels(texts.DETAIL_WAITING_FOR_APP)
     assert presenter.first_seen(texts.TITLE_REOPENING) <= presenter.first_seen(texts.DETAIL_WAITING_FOR_APP)
     presenter.first_seen(texts.DETAIL_REOPENING)
-    app_pid, _ = wait_for(lambda: test_apps.read_record(record), what="the app to start")
+    app_pid, _ = wait_for(lambda: recording_apps.read_record(record), what="the app to start")
     assert processes.is_running(app_pid)
     assert presenter.zombie_children() == [], "the presenter left unreaped children"
 
