@@ -1,0 +1,115 @@
+"""The guide's example installer, run against the real presenter under a private X server."""
+import json
+import os
+import subprocess
+
+import pytest
+
+from conftest import DOCS
+from private_desktop import PrivateDesktop, end_process_group
+from session_files import marker_is_valid, write_atomically
+from waiting import wait_for, wait_for_exit
+
+INSTALLER = DOCS / "examples" / "example-installer.sh"
+
+
+def make_app(directory, version, with_app_run=True):
+    """An AppDir whose AppRun leaves a file behind, so a test can see that it was started."""
+    directory.mkdir()
+    (directory / "VERSION").write_text(version)
+    if with_app_run:
+        app_run = directory / "AppRun"
+        app_run.write_text('#!/bin/sh\necho "%s" > "$(dirname "$0")/../started-%s"\n' % (version, version))
+        app_run.chmod(0o755)
+    return directory
+
+
+@pytest.fixture
+def apps(tmp_path):
+    return make_app(tmp_path / "new", "1.3.0"), make_app(tmp_path / "kestrova.AppDir", "1.2.0")
+
+
+@pytest.fixture
+def desktop(tmp_path):
+    with PrivateDesktop(tmp_path / "desktop") as started:
+        yield started
+
+
+def start_installer(desktop, presenter, apps, **variables):
+    env = dict(desktop.env, PRESENTER=str(presenter), **variables)
+    # /bin/sh, as integrators will run it: dash on Debian, not bash.
+    return desktop.spawn(["/bin/sh", INSTALLER, *apps], log_name="installer", env=env)
+
+
+def test_success_installs_starts_the_new_version_and_waits_for_the_presenter(desktop, presenter, apps, tmp_path):
+    new, installed = apps
+    session = tmp_path / "session"
+    installer = start_installer(desktop, presenter, apps, SESSION_DIR=str(session))
+    assert wait_for_exit(installer, "the example installer") == 0
+
+    assert marker_is_valid(session / "presenter-ready")
+    assert marker_is_valid(session / "presenter-finished")
+    assert json.loads((session / "app-ready.json").read_text()) == {"version": "1.3.0"}
+    assert (installed / "VERSION").read_text() == "1.3.0"
+    wait_for(lambda: (tmp_path / "started-1.3.0").exists(), "the new version to start")
+    assert not any(p.name.startswith("kestrova.AppDir.") for p in tmp_path.iterdir()), "no copy left behind"
+    # A caller's session directory is the caller's: the installer leaves it, logs included.
+    assert (session / "install.log").exists()
+
+
+def test_a_session_directory_of_its_own_is_removed_after_success(desktop, presenter, apps, tmp_path):
+    scratch = tmp_path / "tmp"
+    scratch.mkdir()
+    installer = start_installer(desktop, presenter, apps, TMPDIR=str(scratch))
+    # The presenter's session directory is made by the installer; wait for its window to be up.
+    wait_for(lambda: any((d / "presenter-ready").exists() for d in scratch.iterdir()), "presenter-ready")
+    assert wait_for_exit(installer, "the example installer") == 0
+    assert list(scratch.iterdir()) == []
+
+
+def test_failure_reports_the_message_and_keeps_the_window_until_cancelled(desktop, presenter, tmp_path):
+    broken = make_app(tmp_path / "new", "1.3.0", with_app_run=False)
+    installed = make_app(tmp_path / "kestrova.AppDir", "1.2.0")
+    session = tmp_path / "session"
+    installer = start_installer(desktop, presenter, (broken, installed), SESSION_DIR=str(session))
+
+    wait_for(lambda: (session / "install-failed.json").exists(), "install-failed.json")
+    report = json.loads((session / "install-failed.json").read_text(encoding="utf-8"))
+    assert report["message"].strip()
+    assert (installed / "VERSION").read_text() == "1.2.0", "the old version is untouched"
+    assert marker_is_valid(session / "presenter-ready")
+
+    # The window stays for the user: neither the presenter nor the installer ends by itself.
+    with pytest.raises(subprocess.TimeoutExpired):
+        installer.wait(timeout=2)
+    assert not (session / "presenter-finished").exists()
+
+    write_atomically(session / "cancel", "")
+    assert wait_for_exit(installer, "the example installer after cancel") == 1
+    assert not (session / "presenter-finished").exists()
+
+
+def test_without_a_display_it_installs_at_once(presenter, apps, tmp_path):
+    new, installed = apps
+    session = tmp_path / "session"
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(PRESENTER=str(presenter), SESSION_DIR=str(session))
+    installer = subprocess.Popen(["/bin/sh", str(INSTALLER), str(new), str(installed)], env=env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+    try:
+        # Well within READY_TIMEOUT's 30 s: the installer sees the presenter end and goes on.
+        assert installer.wait(timeout=20) == 0, installer.stdout.read()
+    finally:
+        end_process_group(installer)
+    assert (installed / "VERSION").read_text() == "1.3.0"
+    assert (session / "app-ready.json").exists()
+    assert not (session / "presenter-ready").exists()
+
+
+def test_bad_usage_starts_nothing(tmp_path):
+    run = subprocess.run(["/bin/sh", str(INSTALLER), "only-one"], capture_output=True, text=True, timeout=30,
+                         cwd=tmp_path)
+    assert run.returncode == 2
+    assert run.stderr.startswith("usage: ")
+    assert list(tmp_path.iterdir()) == []

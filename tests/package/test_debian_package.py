@@ -1,0 +1,112 @@
+"""The Debian package: its fields and files, its programs run from the unpacked files, and a real install."""
+import gzip
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import REPOSITORY
+from presenter_runs import MISSING_ARGUMENTS, run_success_scenario
+from private_desktop import PrivateDesktop
+
+PACKAGE = "kestrova-update-presenter"
+PROGRAMS = ("usr/bin/KestrovaUpdatePresenter", "usr/bin/KestrovaPresenterReplay")
+MANUAL_PAGES = ("usr/share/man/man1/KestrovaUpdatePresenter.1.gz", "usr/share/man/man1/KestrovaPresenterReplay.1.gz")
+ICON = "usr/share/icons/hicolor/scalable/apps/kestrova-icon.svg"
+
+
+def field(deb, name):
+    return subprocess.run(["dpkg-deb", "-f", str(deb), name], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def test_control_fields_name_the_package_and_what_it_needs(deb):
+    assert field(deb, "Package") == PACKAGE
+    assert field(deb, "Architecture") == subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
+                                                        text=True, check=True).stdout.strip()
+    depends = [alternative.strip() for alternative in field(deb, "Depends").split(",")]
+    names = {option.split()[0] for alternatives in depends for option in alternatives.split("|")}
+    # Found by dpkg-shlibdeps from what the programs link.
+    assert {"libgtk-3-0", "libc6", "libstdc++6", "libutf8proc2"} <= names
+    # Loaded at run time without being linked: the font of the Chinese texts and the SVG loader.
+    assert any(alternatives.startswith("fonts-wqy-microhei") for alternatives in depends)
+    assert "librsvg2-common" in names
+
+
+def test_files_are_the_programs_icon_and_manual_pages_under_usr(deb, unpacked):
+    listed = subprocess.run(["dpkg-deb", "-c", str(deb)], check=True, capture_output=True, text=True).stdout
+    files = sorted(line.split()[-1][2:] for line in listed.splitlines() if not line.startswith("d"))
+    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON,))
+    for program in PROGRAMS:
+        assert os.stat(unpacked / program).st_mode & 0o777 == 0o755
+        sections = subprocess.run(["readelf", "-S", "-W", str(unpacked / program)], capture_output=True, text=True,
+                                  check=True).stdout
+        assert ".text" in sections
+        assert ".symtab" not in sections and ".debug_info" not in sections, "the programs are shipped stripped"
+    assert (unpacked / ICON).read_bytes() == (REPOSITORY / "resources/kestrova-icon.svg").read_bytes()
+    for page in MANUAL_PAGES:
+        source = REPOSITORY / "docs" / os.path.basename(page)[:-len(".gz")]
+        assert gzip.decompress((unpacked / page).read_bytes()) == source.read_bytes()
+
+
+@pytest.mark.parametrize("arguments", [[], ["--session-dir", "session"], ["--session-dir", " ", "--app-path", "/a"]])
+def test_unpacked_programs_reject_bad_arguments(unpacked, tmp_path, arguments):
+    for program in PROGRAMS:
+        run = subprocess.run([str(unpacked / program), *arguments], capture_output=True, timeout=30,
+                             env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")}, cwd=tmp_path)
+        assert (run.returncode, run.stdout, run.stderr) == (2, b"", MISSING_ARGUMENTS)
+        assert len(run.stderr) == 37
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_unpacked_presenter_runs_a_successful_update(unpacked, tmp_path):
+    with PrivateDesktop(tmp_path / "desktop") as desktop:
+        run_success_scenario(desktop, unpacked / PROGRAMS[0], tmp_path)
+
+
+def test_unpacked_replay_runs_a_successful_update(unpacked, tmp_path):
+    session = tmp_path / "session"
+    session.mkdir()
+    (session / "app-ready.json").write_text("{}")
+    run = subprocess.run([str(unpacked / PROGRAMS[1]), "--session-dir", str(session), "--app-path", "/opt/kestrova",
+                          "--time-scale", "10"], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert "0.250 title \"更新完成\"" in lines
+    assert lines[-1] == "exit 0 at 1.000"
+
+
+def install_allowed():
+    """Installing touches the whole system: only as root with apt, and never over a real installation."""
+    if os.geteuid() != 0 or shutil.which("apt-get") is None:
+        return False, "installing needs root and apt-get"
+    state = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True, text=True).stdout
+    if "installed" in state.split():
+        return False, "%s is already installed here; it is left alone" % PACKAGE
+    return True, ""
+
+
+def test_installed_package_runs_a_successful_update_and_removes_cleanly(deb, tmp_path):
+    allowed, reason = install_allowed()
+    if not allowed:
+        pytest.skip(reason)
+    # apt reads a local package as its unprivileged user: give it a copy it can reach.
+    shared = tmp_path / "apt"
+    shared.mkdir(mode=0o755)
+    os.chmod(tmp_path, 0o755)
+    package = shutil.copy(deb, shared)
+    os.chmod(package, 0o644)
+    environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    try:
+        subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", package], check=True,
+                       capture_output=True, timeout=600, env=environment)
+        assert shutil.which("KestrovaUpdatePresenter", path="/usr/bin") == "/usr/bin/KestrovaUpdatePresenter"
+        found = subprocess.run(["man", "-w", "KestrovaUpdatePresenter"], capture_output=True, text=True)
+        assert found.stdout.strip() == "/usr/share/man/man1/KestrovaUpdatePresenter.1.gz"
+        with PrivateDesktop(tmp_path / "desktop") as desktop:
+            run_success_scenario(desktop, "/usr/bin/KestrovaUpdatePresenter", tmp_path)
+    finally:
+        subprocess.run(["apt-get", "remove", "-y", "-q", PACKAGE], capture_output=True, timeout=600, env=environment)
+    for path in PROGRAMS + MANUAL_PAGES + (ICON,):
+        assert not os.path.exists("/" + path)
