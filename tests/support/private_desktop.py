@@ -124,6 +124,12 @@ class PrivateDesktop:
         return subprocess.run([str(a) for a in argv], env=self.env, timeout=timeout, check=True,
                               capture_output=True).stdout
 
+    def windows_of(self, process):
+        """The ids of the visible windows that the process has mapped, as xdotool finds them by _NET_WM_PID."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], env=self.env,
+                               timeout=STARTUP_TIMEOUT, capture_output=True, text=True)
+        return found.stdout.split() if found.returncode == 0 else []
+
     def stop(self):
         for process in reversed(self._children):
             end_process_group(process)

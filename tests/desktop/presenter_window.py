@@ -1,0 +1,43 @@
+"""The presenter's window brought to a display that stands still, for screenshots."""
+from collections import namedtuple
+
+from screenshots import capture_window, window_geometry
+from session_files import write_atomically
+from waiting import wait_for
+
+LIGHT = 200  # the lowest grey level that still counts as a light background
+
+# The window's id, its (x, y, width, height) on the screen, its grey levels and the PNG they came from.
+Display = namedtuple("Display", "window geometry pixels png")
+
+
+def start_presenter(desktop, presenter, work_dir, env=None):
+    session = work_dir / "session"
+    app = work_dir / "kestrova.AppDir"
+    app.mkdir(exist_ok=True)
+    process = desktop.spawn([presenter, "--session-dir", session, "--app-path", app,
+                             "--source-version", "1.2.0", "--target-version", "1.3.0"],
+                            log_name="presenter", env=env)
+    wait_for(lambda: (session / "presenter-ready").exists() or process.poll() is not None, "presenter-ready")
+    assert process.poll() is None, "the presenter ended before its window was ready"
+    return process, session
+
+
+def failure_display(desktop, presenter, work_dir, env=None):
+    """Shows the failure display, whose bar stands still, and returns it as a Display.
+
+    The display is taken once three screenshots in a row are the same: until the failure display
+    is drawn, the running bar moves."""
+    process, session = start_presenter(desktop, presenter, work_dir, env)
+    window = wait_for(lambda: (desktop.windows_of(process) or [None])[-1], "the presenter's window")
+    write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
+    shots = []
+
+    def settled():
+        png = work_dir / ("window-%d.png" % (len(shots) % 3))
+        shots.append((capture_window(desktop, window, png), png))
+        return len(shots) >= 3 and shots[-1][0].pixels == shots[-2][0].pixels == shots[-3][0].pixels
+
+    wait_for(settled, "the failure display to stand still", interval=0.1)
+    pixels, png = shots[-1]
+    return Display(window, window_geometry(desktop, window), pixels, png)

@@ -1,0 +1,52 @@
+"""Under a compositing manager (xcompmgr) the window stays opaque and light, and still fades out and ends."""
+import shutil
+import subprocess
+
+import pytest
+
+from presenter_window import LIGHT, failure_display
+from presenter_runs import run_success_scenario
+from private_desktop import PrivateDesktop
+from screenshots import capture_screen_area
+from waiting import wait_for
+
+pytestmark = pytest.mark.skipif(shutil.which("xcompmgr") is None, reason="xcompmgr is not installed")
+
+
+@pytest.fixture
+def composited(tmp_path):
+    # A black root: a window that let the desktop show through would turn dark on it.
+    with PrivateDesktop(tmp_path / "desktop", black_root=True) as desktop:
+        compositor = desktop.spawn(["xcompmgr"], log_name="xcompmgr")
+        wait_for(lambda: screen_is_composited(desktop) or compositor.poll() is not None, "the compositor")
+        assert compositor.poll() is None, "xcompmgr ended"
+        yield desktop
+
+
+def screen_is_composited(desktop):
+    """What GTK itself sees: whether a compositing manager owns the screen's selection."""
+    probe = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gdk, Gtk; "
+             "print(Gdk.Screen.get_default().is_composited())")
+    answer = subprocess.run(["/usr/bin/python3", "-c", probe], env=desktop.env, capture_output=True, text=True,
+                            timeout=30)
+    return answer.stdout.strip() == "True"
+
+
+def test_the_window_stays_light_on_a_black_screen(composited, presenter, tmp_path):
+    plain_work = tmp_path / "plain"
+    plain_work.mkdir()
+    with PrivateDesktop(plain_work / "desktop", black_root=True) as plain:
+        uncomposited = failure_display(plain, presenter, plain_work)
+
+    display = failure_display(composited, presenter, tmp_path)
+    depth = composited.run(["xwininfo", "-id", display.window]).decode()
+    assert "Depth: 32" in depth, "the window is not composited with an alpha channel"
+    on_screen = capture_screen_area(composited, display.geometry, tmp_path / "screen.png")
+    assert on_screen.background() >= LIGHT
+    # Rounded corners may let the black show through; the body must look as without a compositor.
+    x, y, width, height = 16, 16, display.geometry[2] - 32, display.geometry[3] - 32
+    assert on_screen.crop(x, y, width, height).differing_fraction(uncomposited.pixels.crop(x, y, width, height)) < 0.01
+
+
+def test_success_fades_out_and_ends(composited, presenter, tmp_path):
+    run_success_scenario(composited, presenter, tmp_path)
