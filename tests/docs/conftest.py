@@ -15,10 +15,19 @@ def pytest_addoption(parser):
                      help="a built default build (default: build/ in the repository)")
 
 
-@pytest.fixture(scope="session")
-def presenter(pytestconfig):
-    path = Path(pytestconfig.getoption("--build-dir")).resolve() / "KestrovaUpdatePresenter"
+def built_program(pytestconfig, name):
+    path = Path(pytestconfig.getoption("--build-dir")).resolve() / name
     if not path.is_file():
-        pytest.fail("no presenter at %s: cmake --preset default && cmake --build --preset default" % path,
+        pytest.fail("no %s at %s: cmake --preset default && cmake --build --preset default" % (name, path),
                     pytrace=False)
     return path
+
+
+@pytest.fixture(scope="session")
+def presenter(pytestconfig):
+    return built_program(pytestconfig, "KestrovaUpdatePresenter")
+
+
+@pytest.fixture(scope="session")
+def replay(pytestconfig):
+    return built_program(pytestconfig, "KestrovaPresenterReplay")
