@@ -1,41 +1,32 @@
 #!/usr/bin/env bash
-# Runs every test: set-up, the program's build with its unit, backend and end-to-end tests, the
-# core on its own without GTK, both sanitizer builds and the bounded fuzz runs.
+# Runs every test: set-up, the program's build with its unit, backend, end-to-end, package and
+# documentation tests, the core on its own without GTK, both sanitizer builds and the bounded
+# fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash scripts/setup.sh
 
-step() { printf '\n==== %s\n' "$*"; }
+# Configures, builds and tests one preset.
+run_preset() {
+  local preset=$1 title=$2
+  printf '\n==== %s\n' "$title"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = headless ] && grep -E -q 'gtk-3\.0|gdk-pixbuf|glib-2\.0' build-headless/compile_commands.json; then
+    echo "the headless build must not see any toolkit header" >&2
+    exit 1
+  fi
+  ctest --preset "$preset" -j "$jobs"
+}
 
-step "program, unit, backend and end-to-end tests"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+run_preset default "program, unit, backend, end-to-end, package and documentation tests"
+run_preset headless "core and headless backend without the toolkit"
+run_preset asan "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+TSAN_OPTIONS="halt_on_error=1" run_preset tsan "unit tests under ThreadSanitizer"
 
-step "core and headless backend without the toolkit"
-cmake --preset headless >/dev/null
-cmake --build --preset headless -j "$jobs"
-if grep -E -q 'gtk-3\.0|gdk-pixbuf|glib-2\.0' build-headless/compile_commands.json; then
-  echo "the headless build must not see any toolkit header" >&2
-  exit 1
-fi
-ctest --preset headless -j "$jobs"
+printf '\n==== %s\n' "bounded fuzz runs"
+bash scripts/fuzz.sh --bounded
 
-step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
-
-step "unit tests under ThreadSanitizer"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
-TSAN_OPTIONS="halt_on_error=1" ctest --preset tsan -j "$jobs"
-
-if [ -x scripts/fuzz.sh ]; then
-  step "bounded fuzz runs"
-  bash scripts/fuzz.sh --bounded
-fi
-
-step "all tests passed"
+printf '\n==== %s\n' "all tests passed"
