@@ -1,0 +1,52 @@
+// The main dispatch queue on GLib's default main context.
+// [X] one idle source drains a locked FIFO, so blocks keep their order across threads
+// [X] a block queued while blocks run waits for the next pass, so async never runs inline
+#include "platform/gtk/GLibMainQueue.h"
+
+#include "platform/gtk/GLibTimer.h"
+
+#include <glib.h>
+
+namespace kestrova::platform::gtk {
+namespace {
+
+gboolean drain(gpointer data) {
+    auto& pending = **static_cast<std::shared_ptr<GLibMainQueue::Pending>*>(data);
+    std::deque<std::function<void()>> batch;
+    {
+        const std::lock_guard lock(pending.mutex);
+        batch.swap(pending.blocks);
+        pending.drainScheduled = false;
+    }
+    for (auto& block : batch) block();
+    return G_SOURCE_REMOVE;
+}
+
+void releasePending(gpointer data) { delete static_cast<std::shared_ptr<GLibMainQueue::Pending>*>(data); }
+
+} // namespace
+
+GLibMainQueue::GLibMainQueue() : pending_(std::make_shared<Pending>()) {}
+
+void GLibMainQueue::async(std::function<void()> block) {
+    bool scheduleDrain = false;
+    {
+        const std::lock_guard lock(pending_->mutex);
+        pending_->blocks.push_back(std::move(block));
+        scheduleDrain = !pending_->drainScheduled;
+        pending_->drainScheduled = true;
+    }
+    // g_idle_add_full attaches to the default context and wakes it, from whatever thread.
+    if (scheduleDrain) {
+        g_idle_add_full(G_PRIORITY_DEFAULT, drain, new std::shared_ptr<Pending>(pending_), releasePending);
+    }
+}
+
+void GLibMainQueue::asyncAfter(Seconds delay, std::function<void()> block) {
+    GLibTimer::schedule(delay, TimerRepeat::once, [block = std::move(block)] {
+        block();
+        return true;
+    });
+}
+
+} // namespace kestrova::platform::gtk

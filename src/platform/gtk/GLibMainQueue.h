@@ -1,0 +1,33 @@
+// The main dispatch queue on GLib's default main context.
+// [X] async from any thread, run on the main thread in the order queued
+// [X] asyncAfter on a monotonic deadline
+// [ ] quality-of-service classes and barriers: there is one serial main queue
+#pragma once
+
+#include "platform/RunLoop.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace kestrova::platform::gtk {
+
+class GLibMainQueue final : public MainQueue {
+public:
+    GLibMainQueue();
+    void async(std::function<void()> block) override;
+    void asyncAfter(Seconds delay, std::function<void()> block) override;
+
+    // What the idle source drains; shared so a block queued late never reaches a freed queue.
+    struct Pending {
+        std::mutex mutex;
+        std::deque<std::function<void()>> blocks;
+        bool drainScheduled = false;
+    };
+
+private:
+    std::shared_ptr<Pending> pending_;
+};
+
+} // namespace kestrova::platform::gtk

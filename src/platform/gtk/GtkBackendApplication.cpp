@@ -1,0 +1,113 @@
+// The application object of the GTK 3 backend: GLib's main loop and the X11 desktop's services.
+// [X] after terminate nothing of ours runs: the process ends inside the call
+// [X] a closable window closed by the user ends the application when the delegate wants that
+#include "platform/gtk/GtkBackendApplication.h"
+
+#include "platform/Process.h"
+#include "platform/gtk/GtkWindowPeer.h"
+#include "platform/gtk/StyleSheet.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace kestrova::platform::gtk {
+
+GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon,
+                                             std::unique_ptr<Workspace> workspace)
+    : hasDisplay_(hasDisplay), settings_(std::make_shared<ApplicationSettings>()),
+      workspace_(std::move(workspace)) {
+    settings_->icon = std::move(icon);
+    settings_->windowDidClose = [this] { windowDidClose(); };
+    if (hasDisplay_) applyAppearance(settings_->appearance);
+}
+
+GtkBackendApplication::~GtkBackendApplication() {
+    settings_->windowDidClose = nullptr;
+    if (loop_) g_main_loop_unref(loop_);
+}
+
+void GtkBackendApplication::setAppearance(Appearance appearance) {
+    if (appearance == settings_->appearance) return;
+    settings_->appearance = appearance;
+    if (!hasDisplay_) return;
+    applyAppearance(appearance);
+    for (GtkWindowPeer* peer : livePeers()) peer->appearanceDidChange();
+}
+
+void GtkBackendApplication::setActivationPolicy(ActivationPolicy policy) { settings_->activationPolicy = policy; }
+
+void GtkBackendApplication::setDelegate(std::weak_ptr<ApplicationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+}
+
+void GtkBackendApplication::run() {
+    if (loop_) return;
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    g_idle_add_full(G_PRIORITY_DEFAULT, finishLaunching, this, nullptr);
+    g_main_loop_run(loop_);
+}
+
+gboolean GtkBackendApplication::finishLaunching(gpointer data) {
+    auto* application = static_cast<GtkBackendApplication*>(data);
+    if (!application->launched_ && !application->terminating_) {
+        application->launched_ = true;
+        if (const auto delegate = application->delegate_.lock()) delegate->applicationDidFinishLaunching();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void GtkBackendApplication::terminate() {
+    if (terminating_) return;
+    terminating_ = true;
+    if (const auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
+    // The last changes (a final opacity, a hidden window) reach the X server before we go.
+    if (hasDisplay_) {
+        if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    }
+    std::fflush(nullptr);
+    exitProcess(0);
+}
+
+void GtkBackendApplication::activateIgnoringOtherApps(bool) {
+    for (GtkWindowPeer* peer : livePeers()) {
+        if (peer->isOnScreen()) peer->activate();
+    }
+}
+
+void GtkBackendApplication::requestUserAttention(AttentionRequest) {
+    // X11 has one way to ask for attention, so critical and informational requests look alike.
+    for (GtkWindowPeer* peer : livePeers()) {
+        if (peer->isOnScreen()) peer->requestAttention();
+    }
+}
+
+std::shared_ptr<const Image> GtkBackendApplication::applicationIconImage() const { return settings_->icon; }
+
+std::shared_ptr<Window> GtkBackendApplication::makeWindow(Rect contentRect, WindowStyleMask styleMask,
+                                                          BackingStore backing, Deferral deferral) {
+    if (!hasDisplay_) return nullptr;
+    auto window = std::make_shared<Window>(contentRect, styleMask, backing, deferral,
+                                           std::make_unique<GtkWindowPeer>(settings_));
+    windows_.push_back(window);
+    return window;
+}
+
+std::vector<GtkWindowPeer*> GtkBackendApplication::livePeers() {
+    std::vector<GtkWindowPeer*> peers;
+    std::erase_if(windows_, [](const std::weak_ptr<Window>& window) { return window.expired(); });
+    for (const auto& weak : windows_) {
+        if (const auto window = weak.lock()) peers.push_back(&static_cast<GtkWindowPeer&>(window->peer()));
+    }
+    return peers;
+}
+
+void GtkBackendApplication::windowDidClose() {
+    for (GtkWindowPeer* peer : livePeers()) {
+        if (peer->isOnScreen()) return;
+    }
+    const auto delegate = delegate_.lock();
+    if (delegate && delegate->applicationShouldTerminateAfterLastWindowClosed()) terminate();
+}
+
+} // namespace kestrova::platform::gtk

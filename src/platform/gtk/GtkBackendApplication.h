@@ -1,0 +1,72 @@
+// The application object of the GTK 3 backend: GLib's main loop and the X11 desktop's services.
+// [X] run: the delegate hears of launching once, from inside the main loop
+// [X] terminate: the delegate hears of it once, the display is flushed, the process ends with 0
+// [X] works without a display: loop, timers and queues run; no windows are made
+// [X] light appearance whatever the desktop prefers; dark on request
+// [X] accessory policy: no taskbar or pager entry for our windows
+// [X] activation: raise and focus our windows; attention as the X11 urgency hint
+// [ ] a dock icon and its bouncing: X11 has none; the urgency hint is what desktops show
+// [ ] a menu bar: accessory applications have none anyway
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/gtk/ApplicationSettings.h"
+#include "platform/gtk/GLibMainQueue.h"
+#include "platform/gtk/GLibRunLoop.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+
+class GtkWindowPeer;
+
+class GtkBackendApplication final : public Application {
+public:
+    // `hasDisplay` tells whether GTK opened a display; without one no window can be made.
+    GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon, std::unique_ptr<Workspace> workspace);
+    GtkBackendApplication(const GtkBackendApplication&) = delete;
+    GtkBackendApplication& operator=(const GtkBackendApplication&) = delete;
+    ~GtkBackendApplication() override;
+
+    void setAppearance(Appearance appearance) override;
+    void setActivationPolicy(ActivationPolicy policy) override;
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override;
+    void run() override;
+    void terminate() override;
+    void activateIgnoringOtherApps(bool flag) override;
+    void requestUserAttention(AttentionRequest request) override;
+    std::shared_ptr<const Image> applicationIconImage() const override;
+
+    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                       Deferral deferral) override;
+
+    RunLoop& mainRunLoop() override { return runLoop_; }
+    MainQueue& mainQueue() override { return mainQueue_; }
+    AnimationContext& animationContext() override { return animationContext_; }
+    Workspace& workspace() override { return *workspace_; }
+    const WallClock& wallClock() const override { return wallClock_; }
+
+private:
+    static gboolean finishLaunching(gpointer application);
+    void windowDidClose();
+    // The peers of the windows that still exist.
+    std::vector<GtkWindowPeer*> livePeers();
+
+    bool hasDisplay_;
+    std::shared_ptr<ApplicationSettings> settings_;
+    std::weak_ptr<ApplicationDelegate> delegate_;
+    GLibRunLoop runLoop_;
+    GLibMainQueue mainQueue_;
+    AnimationContext animationContext_{runLoop_};
+    std::unique_ptr<Workspace> workspace_;
+    SystemWallClock wallClock_;
+    std::vector<std::weak_ptr<Window>> windows_;
+    GMainLoop* loop_ = nullptr;
+    bool launched_ = false;
+    bool terminating_ = false;
+};
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,209 @@
+// A model window made real as an X11 toplevel through GTK.
+// [X] the toplevel is made when the window is first ordered front, so everything the core set
+//     before (title, skip-taskbar, centring, alpha) is in place at the first map
+// [X] a window that is not closable refuses the window manager's close request
+#include "platform/gtk/GtkWindowPeer.h"
+
+#include "platform/gtk/IconRendering.h"
+#include "platform/gtk/StyleSheet.h"
+
+#include <gdk/gdkx.h>
+
+namespace kestrova::platform::gtk {
+namespace {
+
+// The size the window manager's icon is drawn from.
+constexpr int windowIconSize = 64;
+
+GdkMonitor* monitorForCentering(GdkDisplay* display) {
+    // Like GTK's own centring, prefer the monitor that holds the pointer.
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+            int x = 0;
+            int y = 0;
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) return monitor;
+        }
+    }
+    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
+    return gdk_display_get_monitor(display, 0);
+}
+
+} // namespace
+
+GtkWindowPeer::GtkWindowPeer(std::shared_ptr<ApplicationSettings> settings)
+    : settings_(std::move(settings)), binding_(settings_) {}
+
+GtkWindowPeer::~GtkWindowPeer() {
+    binding_.unbind();
+    if (window_) {
+        gtk_widget_destroy(window_);
+        g_object_unref(window_);
+    }
+}
+
+void GtkWindowPeer::center(Window&) {
+    if (window_ && gtk_widget_get_visible(window_)) {
+        moveToCenter();
+    } else {
+        centerRequested_ = true;
+    }
+}
+
+void GtkWindowPeer::orderFront(Window& window) {
+    if (!window_) realize(window);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
+    if (!window_) return;
+    switch (property) {
+    case WindowProperty::title:
+        gtk_window_set_title(GTK_WINDOW(window_), window.title().c_str());
+        break;
+    case WindowProperty::alpha:
+        gtk_widget_set_opacity(window_, window.alphaValue());
+        break;
+    case WindowProperty::contentView:
+        buildContent(window);
+        break;
+    }
+}
+
+bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
+
+void GtkWindowPeer::activate() {
+    if (!window_) return;
+    // A timestamp from the X server lets window managers with focus-stealing prevention see the
+    // request as current.
+    GdkWindow* native = gtk_widget_get_window(window_);
+    const guint32 timestamp = native ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(GTK_WINDOW(window_), timestamp);
+}
+
+void GtkWindowPeer::requestAttention() {
+    if (window_) gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+}
+
+void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
+
+void GtkWindowPeer::realize(Window& window) {
+    styleMask_ = window.styleMask();
+    movableByBackground_ = window.isMovableByWindowBackground();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref(window_);
+    GtkWindow* gtkWindow = GTK_WINDOW(window_);
+    gtk_style_context_add_class(gtk_widget_get_style_context(window_), windowStyleClass);
+    gtk_window_set_title(gtkWindow, window.title().c_str());
+
+    // A full-size content view under a hidden, transparent title bar leaves nothing of the
+    // title bar to draw: the window has no decorations at all.
+    const bool titled = (styleMask_ & WindowStyle::titled) != 0;
+    const bool contentUnderTitleBar = (styleMask_ & WindowStyle::fullSizeContentView) != 0 &&
+                                      window.titleVisibility() == TitleVisibility::hidden &&
+                                      window.titlebarAppearsTransparent();
+    gtk_window_set_decorated(gtkWindow, titled && !contentUnderTitleBar);
+    gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
+    gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
+    const Size size = window.contentRect().size;
+    gtk_window_set_default_size(gtkWindow, static_cast<int>(size.width), static_cast<int>(size.height));
+
+    // Without a window manager these hints reach _NET_WM_STATE only when set before the first map.
+    if (settings_->activationPolicy != ActivationPolicy::regular) {
+        gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
+        gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
+    }
+
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (gdk_screen_is_composited(screen)) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, visual);
+    }
+
+    if (settings_->icon) {
+        const int pixels = windowIconSize * gtk_widget_get_scale_factor(window_);
+        if (GdkPixbuf* icon = renderIconPixbuf(settings_->icon->encodedData, pixels)) {
+            gtk_window_set_icon(gtkWindow, icon);
+            g_object_unref(icon);
+        }
+    }
+
+    g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusIn), this);
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+
+    // The background takes the presses that no control takes, to move the window by them.
+    background_ = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(background_), FALSE);
+    gtk_widget_add_events(background_, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(background_, "button-press-event", G_CALLBACK(onBackgroundPress), this);
+    gtk_widget_set_size_request(background_, static_cast<int>(size.width), static_cast<int>(size.height));
+    gtk_container_add(GTK_CONTAINER(window_), background_);
+    gtk_widget_show(background_);
+    buildContent(window);
+
+    if (centerRequested_) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+    if (window.alphaValue() < 1) gtk_widget_set_opacity(window_, window.alphaValue());
+}
+
+void GtkWindowPeer::buildContent(Window& window) {
+    if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(background_))) {
+        gtk_container_remove(GTK_CONTAINER(background_), previous);
+    }
+    binding_.unbind();
+    if (!window.contentView()) return;
+    GtkWidget* content = binding_.build(*window.contentView(), gtk_widget_get_scale_factor(window_));
+    gtk_container_add(GTK_CONTAINER(background_), content);
+}
+
+void GtkWindowPeer::moveToCenter() {
+    GdkMonitor* monitor = monitorForCentering(gtk_widget_get_display(window_));
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    int functions = GDK_FUNC_MOVE;
+    if (peer->styleMask_ & WindowStyle::closable) functions |= GDK_FUNC_CLOSE;
+    if (peer->styleMask_ & WindowStyle::miniaturizable) functions |= GDK_FUNC_MINIMIZE;
+    if (peer->styleMask_ & WindowStyle::resizable) functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+}
+
+gboolean GtkWindowPeer::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (peer->styleMask_ & WindowStyle::closable) {
+        gtk_widget_hide(widget);
+        if (peer->settings_->windowDidClose) peer->settings_->windowDidClose();
+    }
+    // Never destroyed here: the model owns the window and may show it again.
+    return TRUE;
+}
+
+gboolean GtkWindowPeer::onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
+    gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onBackgroundPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (!peer->movableByBackground_ || event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
+        return FALSE;
+    }
+    gtk_window_begin_move_drag(GTK_WINDOW(peer->window_), static_cast<int>(event->button),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
+    return TRUE;
+}
+
+void GtkWindowPeer::onScaleFactor(GObject*, GParamSpec*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    peer->binding_.scaleFactorDidChange(gtk_widget_get_scale_factor(peer->window_));
+}
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,66 @@
+// A model window made real as an X11 toplevel through GTK.
+// [X] content size exactly as the model's content rectangle; not resizable (min = max hints)
+//     unless the style mask says resizable
+// [X] a full-size content view with a hidden, transparent title bar: no decorations at all
+//     (_MOTIF_WM_HINTS), the title still set for the window manager and assistive technology
+// [X] window manager functions limited to what the style mask allows (move; close, minimise,
+//     resize only when asked for)
+// [X] centred on the work area of the pointer's monitor; moved by dragging its background
+// [X] no taskbar or pager entry for accessory applications, set before the first map
+// [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY)
+// [X] urgency hint on request, cleared when the window gets the focus
+// [X] a translucent material (RGBA visual) only where a compositor runs
+// [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
+//     open windows on the current workspace anyway, and there is no full-screen auxiliary level
+// [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
+// [ ] the title bar's own controls: the windows we make have none
+#pragma once
+
+#include "platform/gtk/ApplicationSettings.h"
+#include "platform/gtk/ViewTreeBinding.h"
+#include "platform/view/Window.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+namespace kestrova::platform::gtk {
+
+class GtkWindowPeer final : public WindowPeer {
+public:
+    explicit GtkWindowPeer(std::shared_ptr<ApplicationSettings> settings);
+    GtkWindowPeer(const GtkWindowPeer&) = delete;
+    GtkWindowPeer& operator=(const GtkWindowPeer&) = delete;
+    ~GtkWindowPeer() override;
+
+    void center(Window& window) override;
+    void orderFront(Window& window) override;
+    void windowDidChange(Window& window, WindowProperty property) override;
+
+    bool isOnScreen() const;
+    // Raises the window and gives it the keyboard focus, even from another application.
+    void activate();
+    void requestAttention();
+    void appearanceDidChange();
+
+private:
+    void realize(Window& window);
+    void buildContent(Window& window);
+    void moveToCenter();
+
+    static void onRealize(GtkWidget* widget, gpointer peer);
+    static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onFocusIn(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
+    static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
+
+    std::shared_ptr<ApplicationSettings> settings_;
+    ViewTreeBinding binding_;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* background_ = nullptr;
+    bool centerRequested_ = false;
+    WindowStyleMask styleMask_ = 0;
+    bool movableByBackground_ = false;
+};
+
+} // namespace kestrova::platform::gtk

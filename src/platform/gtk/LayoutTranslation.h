@@ -1,0 +1,54 @@
+// How the view model's layout becomes GTK's box layout: alignment, margins and size requests.
+// [X] width/height == constant: a fixed size request
+// [X] width/height >= constant: a minimum size request
+// [X] width <= constant: a cap on the natural width (honoured by labels)
+// [X] centerX/centerY == container + constant, leading >= / trailing <= container with margins
+// [X] stack spacing and custom spacing after a view, recomputed when arranged views hide or show
+// [ ] a general constraint solver: only constraints between a view and its container, or on the
+//     view alone, are understood; priorities below required are treated as required
+#pragma once
+
+#include "platform/view/StackView.h"
+#include "platform/view/View.h"
+
+#include <optional>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+
+enum class AxisAlignment { fill, start, center, end };
+
+// A view's place along one axis of its container: how it is aligned in the space left between
+// the two margins.
+struct AxisPlacement {
+    AxisAlignment alignment = AxisAlignment::fill;
+    int marginStart = 0;
+    int marginEnd = 0;
+    friend bool operator==(const AxisPlacement&, const AxisPlacement&) = default;
+};
+
+struct Placement {
+    AxisPlacement horizontal;
+    AxisPlacement vertical;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// The size constraints that a view has on its own, without a second item.
+struct SizeRequest {
+    std::optional<int> width;        // == constant, or >= constant as a minimum
+    std::optional<int> height;
+    std::optional<int> maximumWidth; // <= constant
+    friend bool operator==(const SizeRequest&, const SizeRequest&) = default;
+};
+
+// The placement that the active constraints between the view and its container ask for. Either
+// item of a constraint may be the view; constraints involving other views are ignored.
+Placement placementInContainer(const View& view, const View& container);
+
+SizeRequest sizeRequestOf(const View& view);
+
+// The space before each arranged view along the stack's axis: the spacing after the previous
+// visible view, and nothing for the first visible view or a hidden one.
+std::vector<int> leadingSpacings(const StackView& stack);
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,40 @@
+// The colours of our windows in each appearance, independent of the desktop's theme.
+// [X] light and dark appearance with the three semantic label colours
+// [ ] accent colour and increased contrast from the desktop: the palette is fixed
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/view/TextField.h"
+
+namespace kestrova::platform::gtk {
+
+struct Rgba {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+};
+
+struct Palette {
+    Rgba label;
+    Rgba secondaryLabel;
+    Rgba tertiaryLabel;
+    Rgba backgroundTop;     // the window material, as a vertical gradient
+    Rgba backgroundBottom;
+    Rgba track;             // the progress bar's groove
+    Rgba fill;              // the progress bar's fill, the accent colour
+    Rgba buttonFace;
+    Rgba buttonFacePressed;
+    Rgba buttonBorder;
+
+    const Rgba& textColor(LabelColor color) const;
+    // The material's colour `fraction` of the way down the window; translucent only where a
+    // compositor shows what lies behind.
+    Rgba materialAt(double fraction, bool composited) const;
+};
+
+inline constexpr double translucentMaterialAlpha = 0.94;
+
+const Palette& paletteFor(Appearance appearance);
+
+} // namespace kestrova::platform::gtk

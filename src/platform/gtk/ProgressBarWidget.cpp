@@ -1,0 +1,448 @@
+// A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
+// [X] its own native child window, so a frame touches neither the toolkit's widget tree nor the
+//     window's other pixels
+// [X] each sweep frame is composed in a server-side buffer and copied in one step: no
+//     half-drawn frame is ever on screen
+// [X] the sweep's position follows the monotonic clock, so late frames do not slow it
+// [X] an AtkValue accessible, so assistive technology reads the value the model holds
+// [ ] the pixels around the rounded ends take the material's colour at the bar's height rather
+//     than the window's drawn background (the same within a 6-pixel band)
+#include "platform/gtk/ProgressBarWidget.h"
+
+#include "platform/gtk/ProgressBarGeometry.h"
+
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk-a11y.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using kestrova::platform::gtk::Palette;
+using kestrova::platform::gtk::ProgressBarState;
+using kestrova::platform::gtk::Rgba;
+using kestrova::platform::gtk::TrackSpan;
+
+struct KestrovaProgressBar {
+    GtkWidget parent;
+    // Kept in a plain struct: GObject allocates instances without running C++ constructors.
+    ProgressBarState state;
+    const Palette* palette;
+    gint64 animationStart;
+    guint frameTimer;
+    // The bar's X window as a cairo surface, the buffer a frame is composed in, and the parts a
+    // sweep frame is put together from, all on the X server: the track on its backdrop, the
+    // moving segment, and the track's shape that clips the segment at the ends.
+    cairo_surface_t* windowSurface;
+    cairo_surface_t* frameBuffer;
+    cairo_surface_t* trackLayer;
+    cairo_surface_t* segmentSprite;
+    cairo_surface_t* trackMask;
+    int surfaceWidth;
+    int surfaceHeight;
+    int surfaceScale;
+};
+
+struct KestrovaProgressBarClass {
+    GtkWidgetClass parentClass;
+};
+
+struct KestrovaProgressBarAccessible {
+    GtkWidgetAccessible parent;
+};
+
+struct KestrovaProgressBarAccessibleClass {
+    GtkWidgetAccessibleClass parentClass;
+};
+
+void valueInterfaceInit(AtkValueIface* iface);
+
+G_DEFINE_TYPE(KestrovaProgressBar, kestrova_progress_bar, GTK_TYPE_WIDGET)
+G_DEFINE_TYPE_WITH_CODE(KestrovaProgressBarAccessible, kestrova_progress_bar_accessible,
+                        GTK_TYPE_WIDGET_ACCESSIBLE, G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInterfaceInit))
+
+KestrovaProgressBar* asBar(gpointer widget) { return reinterpret_cast<KestrovaProgressBar*>(widget); }
+
+// The bar of an accessible, or null once the widget is gone.
+KestrovaProgressBar* barOf(gpointer accessible) {
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+    return widget ? asBar(widget) : nullptr;
+}
+
+bool sweeps(const KestrovaProgressBar* bar) { return bar->state.indeterminate && bar->state.animating; }
+
+// Painting
+
+void setColor(cairo_t* cr, const Rgba& color) {
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+}
+
+void capsule(cairo_t* cr, double x, double width, double height) {
+    const double radius = std::min(height / 2, width / 2);
+    const double pi = 3.14159265358979323846;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, height / 2, radius, -pi / 2, pi / 2);
+    cairo_arc(cr, x + radius, height / 2, radius, pi / 2, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+TrackSpan currentSpan(const KestrovaProgressBar* bar) {
+    const ProgressBarState& state = bar->state;
+    if (!state.indeterminate) {
+        return kestrova::platform::gtk::determinateSpan(state.minimum, state.maximum, state.value);
+    }
+    if (!state.animating) return {0, 0};
+    const gint64 now = g_get_monotonic_time();
+    return kestrova::platform::gtk::indeterminateSpan(static_cast<double>(now - bar->animationStart) / 1e6);
+}
+
+// The window's material where the bar sits: the bar's window covers the background there.
+Rgba backdropOf(KestrovaProgressBar* bar) {
+    GtkWidget* widget = GTK_WIDGET(bar);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    int y = 0;
+    gtk_widget_translate_coordinates(widget, toplevel, 0, gtk_widget_get_allocated_height(widget) / 2, nullptr, &y);
+    const int height = std::max(1, gtk_widget_get_allocated_height(toplevel));
+    const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(widget));
+    return bar->palette->materialAt(static_cast<double>(y) / height, composited);
+}
+
+void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColor(cr, backdropOf(bar));
+    cairo_paint(cr);
+    cairo_restore(cr);
+
+    capsule(cr, 0, width, height);
+    setColor(cr, bar->palette->track);
+    cairo_fill_preserve(cr);
+    cairo_clip(cr);
+    const TrackSpan span = currentSpan(bar);
+    const double start = std::max(0.0, span.start) * width;
+    const double end = std::min(1.0, span.end) * width;
+    if (end > start) {
+        // The fill keeps round ends inside the track; at the track's ends the clip rounds it.
+        capsule(cr, start, std::max(end - start, height), height);
+        setColor(cr, bar->palette->fill);
+        cairo_fill(cr);
+    }
+    cairo_reset_clip(cr);
+}
+
+void releaseSurfaces(KestrovaProgressBar* bar) {
+    for (cairo_surface_t** surface :
+         {&bar->trackMask, &bar->segmentSprite, &bar->trackLayer, &bar->frameBuffer, &bar->windowSurface}) {
+        if (*surface) cairo_surface_destroy(*surface);
+        *surface = nullptr;
+    }
+}
+
+// Makes the surfaces for the bar's window at its present size and scale, once.
+bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int height, int scale) {
+    if (bar->windowSurface && bar->surfaceWidth == width && bar->surfaceHeight == height &&
+        bar->surfaceScale == scale) {
+        return true;
+    }
+    releaseSurfaces(bar);
+    bar->windowSurface = cairo_xlib_surface_create(
+        gdk_x11_display_get_xdisplay(gdk_window_get_display(window)), gdk_x11_window_get_xid(window),
+        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), width * scale, height * scale);
+    cairo_surface_set_device_scale(bar->windowSurface, scale, scale);
+    bar->surfaceWidth = width;
+    bar->surfaceHeight = height;
+    bar->surfaceScale = scale;
+    const auto similar = [bar](cairo_content_t content, int w, int h) {
+        return cairo_surface_create_similar(bar->windowSurface, content, w, h);
+    };
+    bar->frameBuffer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
+
+    bar->trackLayer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_t* cr = cairo_create(bar->trackLayer);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColor(cr, backdropOf(bar));
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    capsule(cr, 0, width, height);
+    setColor(cr, bar->palette->track);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    const double segmentWidth = std::max(kestrova::platform::gtk::indeterminateSegmentLength * width,
+                                         static_cast<double>(height));
+    bar->segmentSprite = similar(CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(std::ceil(segmentWidth)), height);
+    cr = cairo_create(bar->segmentSprite);
+    capsule(cr, 0, segmentWidth, height);
+    setColor(cr, bar->palette->fill);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    bar->trackMask = similar(CAIRO_CONTENT_ALPHA, width, height);
+    cr = cairo_create(bar->trackMask);
+    capsule(cr, 0, width, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return cairo_surface_status(bar->windowSurface) == CAIRO_STATUS_SUCCESS;
+}
+
+// Draws one sweep frame straight into the bar's window: the track, the segment clipped by the
+// track's shape, then the finished frame in one copy. Only rectangles travel to the X server.
+void drawFrame(KestrovaProgressBar* bar) {
+    GtkWidget* widget = GTK_WIDGET(bar);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !gdk_window_has_native(window) || !sweeps(bar)) {
+        gtk_widget_queue_draw(widget);
+        return;
+    }
+    const int scale = gtk_widget_get_scale_factor(widget);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0 || !ensureSurfaces(bar, window, width, height, scale)) return;
+
+    cairo_t* cr = cairo_create(bar->frameBuffer);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, bar->trackLayer, 0, 0);
+    cairo_paint(cr);
+    const TrackSpan span = currentSpan(bar);
+    if (span.end > 0 && span.start < 1) {
+        // Whole device pixels keep every copy on the X server's plain, untransformed path.
+        const double x = std::round(span.start * width * scale) / scale;
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, bar->segmentSprite, x, 0);
+        cairo_mask_surface(cr, bar->trackMask, 0, 0);
+    }
+    cairo_destroy(cr);
+
+    cr = cairo_create(bar->windowSurface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, bar->frameBuffer, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(bar->windowSurface);
+    gdk_display_flush(gdk_window_get_display(window));
+}
+
+gboolean frameDue(gpointer data) {
+    drawFrame(asBar(data));
+    return G_SOURCE_CONTINUE;
+}
+
+// The timer runs only while there is motion to show on screen.
+void updateFrameTimer(KestrovaProgressBar* bar) {
+    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar));
+    if (wanted && bar->frameTimer == 0) {
+        bar->frameTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, kestrova::platform::gtk::progressBarFrameIntervalMilliseconds,
+                                             frameDue, bar, nullptr);
+        g_source_set_name_by_id(bar->frameTimer, "kestrova progress frame");
+    } else if (!wanted && bar->frameTimer != 0) {
+        g_source_remove(bar->frameTimer);
+        bar->frameTimer = 0;
+    }
+}
+
+// Widget
+
+gboolean draw(GtkWidget* widget, cairo_t* cr) {
+    paint(asBar(widget), cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    return TRUE;
+}
+
+void realize(GtkWidget* widget) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    GdkWindowAttr attributes{};
+    attributes.window_type = GDK_WINDOW_CHILD;
+    attributes.x = allocation.x;
+    attributes.y = allocation.y;
+    attributes.width = allocation.width;
+    attributes.height = allocation.height;
+    attributes.wclass = GDK_INPUT_OUTPUT;
+    attributes.visual = gtk_widget_get_visual(widget);
+    attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK;
+    GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+                                       GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+    // A native window of its own lets a frame be drawn without repainting anything around it.
+    gdk_window_ensure_native(window);
+    gtk_widget_set_window(widget, window);
+    gtk_widget_register_window(widget, window);
+    gtk_widget_set_realized(widget, TRUE);
+}
+
+void unrealize(GtkWidget* widget) {
+    releaseSurfaces(asBar(widget));
+    GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->unrealize(widget);
+}
+
+void sizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
+    GtkAllocation previous;
+    gtk_widget_get_allocation(widget, &previous);
+    // The track's backdrop depends on where in the window the bar sits.
+    if (previous.x != allocation->x || previous.y != allocation->y || previous.width != allocation->width ||
+        previous.height != allocation->height) {
+        releaseSurfaces(asBar(widget));
+    }
+    gtk_widget_set_allocation(widget, allocation);
+    if (gtk_widget_get_realized(widget)) {
+        gdk_window_move_resize(gtk_widget_get_window(widget), allocation->x, allocation->y, allocation->width,
+                               allocation->height);
+    }
+}
+
+void map(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->map(widget);
+    updateFrameTimer(asBar(widget));
+}
+
+void unmap(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->unmap(widget);
+    updateFrameTimer(asBar(widget));
+}
+
+void destroy(GtkWidget* widget) {
+    KestrovaProgressBar* bar = asBar(widget);
+    if (bar->frameTimer != 0) {
+        g_source_remove(bar->frameTimer);
+        bar->frameTimer = 0;
+    }
+    GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->destroy(widget);
+}
+
+void kestrova_progress_bar_class_init(KestrovaProgressBarClass* barClass) {
+    auto* widgetClass = GTK_WIDGET_CLASS(barClass);
+    widgetClass->draw = draw;
+    widgetClass->realize = realize;
+    widgetClass->unrealize = unrealize;
+    widgetClass->size_allocate = sizeAllocate;
+    widgetClass->map = map;
+    widgetClass->unmap = unmap;
+    widgetClass->destroy = destroy;
+    gtk_widget_class_set_accessible_type(widgetClass, kestrova_progress_bar_accessible_get_type());
+    gtk_widget_class_set_css_name(widgetClass, "progressbar");
+}
+
+void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
+    gtk_widget_set_has_window(GTK_WIDGET(bar), TRUE);
+    bar->state = ProgressBarState{};
+    bar->palette = nullptr;
+    bar->animationStart = g_get_monotonic_time();
+    bar->frameTimer = 0;
+    bar->windowSurface = nullptr;
+    bar->frameBuffer = nullptr;
+    bar->trackLayer = nullptr;
+    bar->segmentSprite = nullptr;
+    bar->trackMask = nullptr;
+    bar->surfaceWidth = 0;
+    bar->surfaceHeight = 0;
+    bar->surfaceScale = 0;
+}
+
+// Accessibility
+
+void accessibleInitialize(AtkObject* accessible, gpointer data) {
+    ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->initialize(accessible, data);
+    accessible->role = ATK_ROLE_PROGRESS_BAR;
+}
+
+AtkStateSet* accessibleStates(AtkObject* accessible) {
+    AtkStateSet* states = ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->ref_state_set(accessible);
+    if (const KestrovaProgressBar* bar = barOf(accessible); bar && bar->state.indeterminate) {
+        atk_state_set_add_state(states, ATK_STATE_INDETERMINATE);
+    }
+    return states;
+}
+
+void kestrova_progress_bar_accessible_class_init(KestrovaProgressBarAccessibleClass* accessibleClass) {
+    auto* objectClass = ATK_OBJECT_CLASS(accessibleClass);
+    objectClass->initialize = accessibleInitialize;
+    objectClass->ref_state_set = accessibleStates;
+}
+
+void kestrova_progress_bar_accessible_init(KestrovaProgressBarAccessible*) {}
+
+void setDouble(GValue* value, double number) {
+    memset(value, 0, sizeof(GValue));
+    g_value_init(value, G_TYPE_DOUBLE);
+    g_value_set_double(value, number);
+}
+
+void currentValue(AtkValue* accessible, GValue* value) {
+    const KestrovaProgressBar* bar = barOf(accessible);
+    setDouble(value, bar ? bar->state.value : 0);
+}
+
+void minimumValue(AtkValue* accessible, GValue* value) {
+    const KestrovaProgressBar* bar = barOf(accessible);
+    setDouble(value, bar ? bar->state.minimum : 0);
+}
+
+void maximumValue(AtkValue* accessible, GValue* value) {
+    const KestrovaProgressBar* bar = barOf(accessible);
+    setDouble(value, bar ? bar->state.maximum : 0);
+}
+
+void minimumIncrement(AtkValue*, GValue* value) { setDouble(value, 0); }
+
+void valueAndText(AtkValue* accessible, double* value, char** text) {
+    const KestrovaProgressBar* bar = barOf(accessible);
+    if (value) *value = bar ? bar->state.value : 0;
+    if (text) *text = nullptr;
+}
+
+AtkRange* range(AtkValue* accessible) {
+    const KestrovaProgressBar* bar = barOf(accessible);
+    return bar ? atk_range_new(bar->state.minimum, bar->state.maximum, nullptr) : nullptr;
+}
+
+double increment(AtkValue*) { return 0; }
+
+void valueInterfaceInit(AtkValueIface* iface) {
+    iface->get_current_value = currentValue;
+    iface->get_minimum_value = minimumValue;
+    iface->get_maximum_value = maximumValue;
+    iface->get_minimum_increment = minimumIncrement;
+    iface->get_value_and_text = valueAndText;
+    iface->get_range = range;
+    iface->get_increment = increment;
+}
+
+} // namespace
+
+namespace kestrova::platform::gtk {
+
+GtkWidget* progressBarNew(const Palette& palette) {
+    auto* bar = asBar(g_object_new(kestrova_progress_bar_get_type(), nullptr));
+    bar->palette = &palette;
+    return GTK_WIDGET(bar);
+}
+
+void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
+    KestrovaProgressBar* bar = asBar(widget);
+    if (bar->state == state) return;
+    const ProgressBarState previous = bar->state;
+    const bool startsSweeping = !sweeps(bar) && state.indeterminate && state.animating;
+    bar->state = state;
+    if (startsSweeping) bar->animationStart = g_get_monotonic_time();
+    updateFrameTimer(bar);
+    gtk_widget_queue_draw(widget);
+
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    if (previous.value != state.value || previous.minimum != state.minimum || previous.maximum != state.maximum) {
+        g_object_notify(G_OBJECT(accessible), "accessible-value");
+    }
+    if (previous.indeterminate != state.indeterminate) {
+        atk_object_notify_state_change(accessible, ATK_STATE_INDETERMINATE, state.indeterminate);
+    }
+}
+
+void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
+    asBar(widget)->palette = &palette;
+    releaseSurfaces(asBar(widget));
+    gtk_widget_queue_draw(widget);
+}
+
+ProgressBarState progressBarState(GtkWidget* widget) { return asBar(widget)->state; }
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,36 @@
+// A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
+// [X] determinate fill by value; indeterminate sweep while animating; empty track when stopped
+// [X] about 36 frames per second while sweeping, and no timer at all when still or unmapped
+// [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, at a
+//     fraction of the cost of a toolkit repaint; exposures still go through GTK
+// [X] accessible as "progress bar" with the model's value, minimum and maximum (AtkValue) and
+//     the indeterminate state
+// [ ] usesThreadedAnimation: GTK draws on the main thread only, so a busy main thread stalls it
+// [ ] control sizes: the size comes from the view's constraints, the thickness is not themed
+#pragma once
+
+#include "platform/gtk/Palette.h"
+
+#include <gtk/gtk.h>
+
+namespace kestrova::platform::gtk {
+
+struct ProgressBarState {
+    bool indeterminate = true;
+    bool animating = false;
+    double minimum = 0;
+    double maximum = 100;
+    double value = 0;
+    friend bool operator==(const ProgressBarState&, const ProgressBarState&) = default;
+};
+
+GtkWidget* progressBarNew(const Palette& palette);
+void progressBarSetState(GtkWidget* bar, const ProgressBarState& state);
+void progressBarSetPalette(GtkWidget* bar, const Palette& palette);
+ProgressBarState progressBarState(GtkWidget* bar);
+
+// The sweep's frame interval: a little over 30 frames a second keeps the motion smooth at about
+// half the cost of drawing every display frame.
+inline constexpr unsigned progressBarFrameIntervalMilliseconds = 27;
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,25 @@
+// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows.
+// [X] light or dark whatever the desktop prefers: prefer-dark setting, a non-dark theme variant
+//     and our CSS above the theme (GTK_THEME=…:dark and dark system themes lose to it)
+// [X] the window material as a subtle gradient, translucent only when a compositor runs
+// [ ] the blurred desktop behind the window: GTK 3 on X11 cannot blur what lies behind
+// [ ] the user's gtk.css keeps the last word, as GTK intends
+#pragma once
+
+#include "platform/Application.h"
+
+#include <string>
+
+namespace kestrova::platform::gtk {
+
+// The CSS for our windows and buttons. Labels are coloured by their own attributes.
+std::string styleSheetText(Appearance appearance, bool composited);
+
+// Applies the appearance to GTK's settings and installs (or replaces) our style sheet on the
+// default screen. Needs an open display.
+void applyAppearance(Appearance appearance);
+
+// The style class that scopes our CSS to our windows.
+inline constexpr const char* windowStyleClass = "kestrova-window";
+
+} // namespace kestrova::platform::gtk
