@@ -35,7 +35,11 @@ void GtkBackendApplication::setAppearance(Appearance appearance) {
     for (GtkWindowPeer* peer : livePeers()) peer->appearanceDidChange();
 }
 
-void GtkBackendApplication::setActivationPolicy(ActivationPolicy policy) { settings_->activationPolicy = policy; }
+void GtkBackendApplication::setActivationPolicy(ActivationPolicy policy) {
+    if (policy == settings_->activationPolicy) return;
+    settings_->activationPolicy = policy;
+    for (GtkWindowPeer* peer : livePeers()) peer->activationPolicyDidChange();
+}
 
 void GtkBackendApplication::setDelegate(std::weak_ptr<ApplicationDelegate> delegate) {
     delegate_ = std::move(delegate);

@@ -4,6 +4,7 @@
 // [X] a window that is not closable refuses the window manager's close request
 #include "platform/gtk/GtkWindowPeer.h"
 
+#include "platform/gtk/FixedSizeEventBox.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
 
@@ -87,6 +88,13 @@ void GtkWindowPeer::requestAttention() {
 
 void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
 
+void GtkWindowPeer::activationPolicyDidChange() {
+    if (!window_) return;
+    const gboolean skip = settings_->activationPolicy != ActivationPolicy::regular;
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
+}
+
 void GtkWindowPeer::realize(Window& window) {
     styleMask_ = window.styleMask();
     movableByBackground_ = window.isMovableByWindowBackground();
@@ -133,11 +141,11 @@ void GtkWindowPeer::realize(Window& window) {
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
 
     // The background takes the presses that no control takes, to move the window by them.
-    background_ = gtk_event_box_new();
+    // It also holds the window at the content size: a long text ellipsizes instead of widening it.
+    background_ = fixedSizeEventBoxNew(static_cast<int>(size.width), static_cast<int>(size.height));
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(background_), FALSE);
     gtk_widget_add_events(background_, GDK_BUTTON_PRESS_MASK);
     g_signal_connect(background_, "button-press-event", G_CALLBACK(onBackgroundPress), this);
-    gtk_widget_set_size_request(background_, static_cast<int>(size.width), static_cast<int>(size.height));
     gtk_container_add(GTK_CONTAINER(window_), background_);
     gtk_widget_show(background_);
     buildContent(window);

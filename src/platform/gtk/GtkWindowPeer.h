@@ -42,6 +42,8 @@ public:
     void activate();
     void requestAttention();
     void appearanceDidChange();
+    // Reaches _NET_WM_STATE later only through a window manager.
+    void activationPolicyDidChange();
 
 private:
     void realize(Window& window);

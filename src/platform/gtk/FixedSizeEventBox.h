@@ -1,0 +1,13 @@
+// An event box that asks for exactly its size, whatever its content would like, so a window
+// keeps the model's content size while a long text ellipsizes inside it.
+// [X] minimum and natural size both the fixed size, in both orientations
+// [ ] content whose minimum exceeds the size is cut off rather than growing the window
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace kestrova::platform::gtk {
+
+GtkWidget* fixedSizeEventBoxNew(int width, int height);
+
+} // namespace kestrova::platform::gtk
