@@ -15,6 +15,7 @@
 #include <clocale>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace kestrova::platform {
@@ -38,9 +39,14 @@ bool openDisplay() {
 
     // Reading the font configuration takes about as long as connecting to the display, and the
     // first text layout would wait for it. The thread ends before the environment changes again.
-    std::thread fontConfiguration([] { FcInit(); });
+    std::thread fontConfiguration;
+    try {
+        fontConfiguration = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // Without a second thread the first text layout reads the configuration itself.
+    }
     const bool opened = gtk_init_check(nullptr, nullptr);
-    fontConfiguration.join();
+    if (fontConfiguration.joinable()) fontConfiguration.join();
 
     if (!saved) g_unsetenv("GDK_GL");
     return opened;
