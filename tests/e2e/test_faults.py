@@ -1,0 +1,314 @@
+"""Faults on the real program: odd session files and dirs, hostile app paths, a vanishing display."""
+import json
+import os
+import shutil
+import signal
+import time
+from pathlib import Path
+
+import pytest
+
+from harness import processes, recording_apps, session_files
+from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
+
+import steps
+import texts
+
+SUCCESS_REPORT = b'{"pid": 1}'
+
+
+def place(session_dir, name, make):
+    """Makes the entry under a temporary name, then renames it into place, as an installer would."""
+    temporary = Path(session_dir) / (".%s.new" % name)
+    make(temporary)
+    os.rename(temporary, Path(session_dir) / name)
+
+
+def contents(data):
+    return lambda path: path.write_bytes(data)
+
+
+def sparse(size):
+    def make(path):
+        with open(path, "wb") as stream:
+            stream.truncate(size)
+    return make
+
+
+def reports_success(presenter, session_dir):
+    """The presenter still answers the session files: app-ready.json brings success and exit 0."""
+    place(session_dir, session_files.APP_READY, contents(SUCCESS_REPORT))
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
+    presenter.first_seen(texts.TITLE_DONE)  # shown for under a second, so found among the recorded changes
+    assert (Path(session_dir) / session_files.FINISHED).is_file()
+
+
+def settled_frame(presenter):
+    """The frame once its labels' boxes read twice in a row agree: laid out after the last change."""
+    previous = []
+
+    def settled():
+        frame = presenter.frame(extents=True)
+        boxes = None if frame is None else [(n.text, tuple(n.extents)) for n in frame.find_all("label")]
+        same = boxes is not None and previous and boxes == previous[-1]
+        previous.append(boxes)
+        return frame if same else None
+    return wait_for(settled, what="the labels laid out")
+
+
+# --- cancel and app-ready.json: what counts as there -------------------------------------------
+
+@pytest.mark.parametrize("name", [session_files.CANCEL, session_files.APP_READY])
+@pytest.mark.parametrize("kind", ["directory", "dangling-link"])
+def test_marker_counts_when_its_name_resolves_to_something(shown, session_dir, tmp_path, name, kind):
+    if kind == "dangling-link":
+        target = tmp_path / "target-made-later"
+        place(session_dir, name, lambda path: path.symlink_to(target))
+        observe(1.5)  # six polls with the link in place
+        assert not shown.exited(), "a dangling %s link counted as the file: %s" % (name, shown.output_text())
+        assert texts.TITLE_DONE not in shown.frame().label_texts()
+        # Still polling: the link counts once its target appears.
+        target.mkdir()
+    else:
+        place(session_dir, name, os.mkdir)
+    appeared = time.monotonic()
+
+    assert shown.wait_exit(EVENT_TIMEOUT) == 0, shown.output_text()
+    seen = [text for _, text in shown.texts_seen()]
+    finished = session_dir / session_files.FINISHED
+    if name == session_files.CANCEL:
+        assert time.monotonic() - appeared < 5, "cancel took %.1f s" % (time.monotonic() - appeared)
+        assert texts.TITLE_DONE not in seen and not finished.exists()
+    else:
+        assert texts.TITLE_DONE in seen and finished.is_file()
+
+
+# --- install-failed.json that is not a usable report ---------------------------------------------
+
+NESTED_MESSAGE = "嵌套很深的报告"
+DEPTH = 100_000
+LONG_MESSAGE = ("安装程序无法写入文件，" * 1000)[:10_000]
+
+FAILURE_REPORTS = [
+    pytest.param(os.mkfifo, texts.DETAIL_FAILED_FALLBACK, id="fifo"),
+    pytest.param(lambda path: path.symlink_to("/dev/zero"), texts.DETAIL_FAILED_FALLBACK, id="link-to-dev-zero"),
+    pytest.param(os.mkdir, texts.DETAIL_FAILED_FALLBACK, id="directory"),
+    pytest.param(contents(b""), texts.DETAIL_FAILED_FALLBACK, id="empty"),
+    pytest.param(sparse(100 << 20), texts.DETAIL_FAILED_FALLBACK, id="100-MB-sparse"),
+    pytest.param(contents(b'{"message": "\xff\xfe \xc3\x28"}'), texts.DETAIL_FAILED_FALLBACK, id="invalid-utf-8"),
+    pytest.param(contents(b"\xef\xbb\xbf" + json.dumps({"message": "带 BOM 的报告"}, ensure_ascii=False).encode()),
+                 "带 BOM 的报告", id="utf-8-bom"),
+    pytest.param(contents(b'{"deep": ' + b"[" * DEPTH + b"]" * DEPTH
+                          + b', "message": "' + NESTED_MESSAGE.encode() + b'"}'),
+                 NESTED_MESSAGE, id="nested-100000-deep"),
+    pytest.param(contents(json.dumps({"message": "<b>x</b> &amp;"}).encode()), "<b>x</b> &amp;", id="markup"),
+    pytest.param(contents(json.dumps({"message": LONG_MESSAGE}, ensure_ascii=False).encode()),
+                 LONG_MESSAGE, id="10000-characters"),
+]
+
+
+@pytest.mark.parametrize("make, detail", FAILURE_REPORTS)
+def test_failure_report_shows_its_message_or_the_fixed_text_and_the_window_stays_live(
+        shown, session_dir, make, detail):
+    line_height = settled_frame(shown).find_all("label")[1].extents[3]  # the detail, one line at the start
+
+    place(session_dir, session_files.INSTALL_FAILED, make)
+    shown.wait_for_frame(steps.failure_shown, "the failure with its buttons")
+    frame = settled_frame(shown)
+    assert frame.label_texts() == [texts.TITLE_FAILED, detail, texts.FOOTER_FAILED]
+
+    box = frame.find_all("label")[1].extents
+    progress = frame.find("progress bar").extents
+    assert box[3] <= 2 * line_height + 2, "detail %d px high, a line is %d px" % (box[3], line_height)
+    assert box[1] + box[3] <= progress[1], "detail %r runs into the progress bar %r" % (box, progress)
+    if len(detail) > 100:
+        assert box[3] > line_height, "a long detail on one line: %r" % (box,)
+
+    reports_success(shown, session_dir)
+
+
+# --- the session dir itself ----------------------------------------------------------------------
+
+def test_missing_session_dir_is_made_with_its_parents(launch, tmp_path):
+    session = tmp_path / "not" / "yet" / "session"
+    launch(session_dir=session)
+    ready = session / session_files.READY
+    wait_for(ready.is_file, STARTUP_TIMEOUT, what="presenter-ready in the created dir")
+    assert len(ready.read_bytes()) == 20
+
+
+def test_regular_file_as_session_dir_gets_no_marker_and_the_texts_follow_the_time(launch, tmp_path):
+    session = tmp_path / "session-is-a-file"
+    session.write_text("not a dir\n")
+    launched = time.monotonic()
+    presenter = launch(session_dir=session)
+    presenter.wait_for_window()
+
+    presenter.wait_for_labels(texts.DETAIL_INSTALLING)
+    assert presenter.first_seen(texts.DETAIL_INSTALLING) - launched >= 1.2
+    assert session.read_text() == "not a dir\n"
+    beside = {p.name for p in tmp_path.iterdir()} - {"session-is-a-file", "kestrova.AppDir", "desktop", "session"}
+    assert not beside, "written beside it: %r" % beside
+    assert not presenter.exited()
+
+
+def test_link_to_a_dir_as_session_dir_puts_the_markers_in_the_target(launch, tmp_path):
+    target = tmp_path / "real-session"
+    target.mkdir()
+    link = tmp_path / "session-link"
+    link.symlink_to(target)
+    presenter = launch(session_dir=link)
+    presenter.wait_for_window()
+
+    wait_for((target / session_files.READY).is_file, what="presenter-ready in the link's target")
+    reports_success(presenter, target)
+    assert link.is_symlink() and sorted(p.name for p in target.iterdir()) == sorted(
+        [session_files.READY, session_files.APP_READY, session_files.FINISHED])
+
+
+def test_session_dir_removed_while_running_then_made_again(shown, session_dir):
+    wait_for((session_dir / session_files.READY).is_file, what="presenter-ready")
+    shutil.rmtree(session_dir)
+    observe(1.0)  # four polls without the dir
+    assert not shown.exited(), shown.output_text()
+    assert texts.TITLE_UPDATING in shown.frame().label_texts()
+
+    session_dir.mkdir()
+    reports_success(shown, session_dir)
+
+
+# --- the reopen button ---------------------------------------------------------------------------
+
+HOSTILE_NAME = "kestrova 'it''s' \"new\" $(touch x) `touch x` ;touch x"
+
+
+def make_hostile_app(root, layout, record):
+    """An app whose path holds spaces, quotes and shell substitutions, in the given layout."""
+    directory = root / HOSTILE_NAME
+    app = recording_apps.make_app(directory, layout, record)
+    if layout == "executable":
+        app = app.rename(directory / (HOSTILE_NAME + " app"))
+    return app
+
+
+def x_files(*directories):
+    return [path for directory in directories for path in Path(directory).rglob("x")]
+
+
+@pytest.mark.parametrize("layout", ["executable", "appdir", "bundle"])
+def test_reopen_of_an_app_with_a_hostile_path_starts_only_that_app(launch, session_dir, tmp_path, layout):
+    record = tmp_path / "app-started"
+    app = make_hostile_app(tmp_path / "apps", layout, record)
+    presenter = launch(app_path=app)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+    running_before = set(processes.tagged_processes(presenter.desktop.token))
+
+    presenter.click(texts.REOPEN_BUTTON)
+    app_pid, app_arguments = wait_for(lambda: recording_apps.read_record(record), what="the app to start")
+    assert app_arguments == [], "the app was given %r" % app_arguments
+    assert presenter.zombie_children() == [], "the presenter left unreaped children"
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
+    started = set(processes.tagged_processes(presenter.desktop.token)) - running_before
+    assert started == {app_pid}, "started besides the app: %r" % [
+        Path("/proc/%d/cmdline" % pid).read_bytes() for pid in started - {app_pid}]
+
+    assert processes.is_running(app_pid), "the app did not outlive the presenter (state %r)" % (
+        processes.process_state(app_pid),)
+    app_cwd = Path("/proc/%d/cwd" % app_pid).resolve()
+    assert x_files(tmp_path) == [], "a shell ran the path's substitutions"
+    for directory in {Path.cwd(), app_cwd, Path.home()}:
+        assert not (directory / "x").exists(), "a shell ran the path's substitutions in %s" % directory
+
+
+def test_reopen_of_a_bundle_whose_program_is_not_executable_says_so(launch, session_dir, tmp_path):
+    record = tmp_path / "app-started"
+    app = recording_apps.make_app(tmp_path / "apps", "bundle", record)
+    (app / "Contents" / "MacOS" / "kestrova").chmod(0o644)
+    presenter = launch(app_path=app)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+
+    presenter.click(texts.REOPEN_BUTTON)
+    frame = presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED)
+    detail = frame.label_texts()[1]
+    assert "kestrova.app" in detail and "不可执行" in detail, "no error naming the app and why: %r" % detail
+    assert steps.buttons_showing(frame)
+    observe(1.0)  # the time a started app would need to record itself
+    assert recording_apps.read_record(record) is None
+    assert not presenter.exited()
+
+
+def counting_app(root, starts):
+    """An AppDir that appends its pid to starts at each start, then keeps running."""
+    app = root / "kestrova.AppDir"
+    app.mkdir(parents=True)
+    run = app / "AppRun"
+    run.write_text("#!/bin/sh\necho \"$$\" >> '%s'\nexec sleep 600\n" % starts)
+    run.chmod(0o755)
+    return app
+
+
+def test_fifty_reopen_presses_in_a_row_end_in_one_clean_exit(launch, session_dir, tmp_path):
+    starts = tmp_path / "starts"
+    presenter = launch(app_path=counting_app(tmp_path / "apps", starts))
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+
+    pressed = 0
+    for _ in range(50):
+        try:
+            presenter.click(texts.REOPEN_BUTTON)
+        except RuntimeError:
+            break  # the button went with the window: the presenter is finishing
+        pressed += 1
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, "after %d presses: %s" % (pressed, presenter.output_text())
+
+    started = [int(line) for line in wait_for(lambda: starts.exists() and starts.read_text().split(),
+                                              what="the app to start")]
+    assert 1 <= len(started) <= pressed
+    assert all(processes.is_running(pid) for pid in started), \
+        [(pid, processes.process_state(pid)) for pid in started]
+    assert "CRITICAL" not in presenter.output_text(), presenter.output_text()
+
+
+# --- the display going away ----------------------------------------------------------------------
+
+def cpu_seconds(pid):
+    """User and system CPU time of a process (also of a zombie), or None once it is reaped."""
+    try:
+        fields = Path("/proc/%d/stat" % pid).read_text().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def command_name(pid):
+    try:
+        return Path("/proc/%d/comm" % pid).read_text().strip()
+    except OSError:
+        return None  # ended meanwhile
+
+
+def x_server_of(desktop):
+    found = [pid for pid in processes.tagged_processes(desktop.token) if command_name(pid) == "Xvfb"]
+    assert len(found) == 1, found
+    return found[0]
+
+
+def test_presenter_exits_without_spinning_when_the_x_server_dies(shown, desktop):
+    before = cpu_seconds(shown.pid)
+    os.kill(x_server_of(desktop), signal.SIGKILL)
+    killed = time.monotonic()
+    samples = []
+
+    def ended():
+        used = cpu_seconds(shown.pid)  # read before poll() reaps it
+        if used is not None:
+            samples.append(used)
+        return shown.process.poll() is not None
+    wait_for(ended, 10, what="the presenter to exit without its display")
+    elapsed = time.monotonic() - killed
+    used = samples[-1] - before
+    assert used < 1.0, "the presenter used %.2f s of CPU in the %.1f s before it exited with %s" % (
+        used, elapsed, shown.process.returncode)
