@@ -11,8 +11,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
-        auto icon = std::make_shared<const kestrova::platform::Image>(
-            kestrova::platform::Image{kestrova::app::applicationIconSVG()});
+        auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         return kestrova::platform::makeGtkApplication(std::move(icon),
                                                       std::make_unique<kestrova::platform::DesktopWorkspace>());
     });

@@ -31,7 +31,7 @@ std::string windowState(const Window& window) {
 }
 
 std::shared_ptr<const Image> replayIcon() {
-    return std::make_shared<const Image>(Image{app::applicationIconSVG()});
+    return std::make_shared<const Image>(app::applicationIcon());
 }
 
 } // namespace

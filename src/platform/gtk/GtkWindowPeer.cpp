@@ -129,7 +129,7 @@ void GtkWindowPeer::realize(Window& window) {
 
     if (settings_->icon) {
         const int pixels = windowIconSize * gtk_widget_get_scale_factor(window_);
-        if (GdkPixbuf* icon = renderIconPixbuf(settings_->icon->encodedData, pixels)) {
+        if (GdkPixbuf* icon = renderIconPixbuf(*settings_->icon, pixels)) {
             gtk_window_set_icon(gtkWindow, icon);
             g_object_unref(icon);
         }

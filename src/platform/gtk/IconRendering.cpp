@@ -1,8 +1,6 @@
-// Drawing the application's encoded icon.
-// [X] our SVG renderer first; GdkPixbufLoader only for what it declines
+// Drawing the application's icon.
+// [X] a prepared bitmap first; GdkPixbufLoader only for images that have none
 #include "platform/gtk/IconRendering.h"
-
-#include "platform/gtk/SimpleSvgRenderer.h"
 
 #include <gdk/gdk.h>
 
@@ -38,14 +36,58 @@ GdkPixbuf* decodeWithLoader(std::string_view encodedData, int pixels) {
     return image;
 }
 
-// Draws the image fitted and centred into a square of `pixels` device pixels.
-bool drawImage(cairo_t* cr, std::string_view encodedData, int pixels) {
-    if (encodedData.empty()) return false;
-    if (const auto document = SimpleSvgDocument::parse(encodedData)) {
-        document->draw(cr, pixels, pixels);
-        return true;
+struct PngReader {
+    std::string_view remaining;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* reader = static_cast<PngReader*>(closure);
+    if (reader->remaining.size() < length) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(reader->remaining.data(), length, data);
+    reader->remaining.remove_prefix(length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The smallest bitmap at least `pixels` wide, else the largest one.
+const ImageRepresentation* bestRepresentation(const Image& image, int pixels) {
+    const ImageRepresentation* smallestFitting = nullptr;
+    const ImageRepresentation* largest = nullptr;
+    for (const auto& representation : image.representations) {
+        if (representation.pixels >= pixels && (!smallestFitting || representation.pixels < smallestFitting->pixels)) {
+            smallestFitting = &representation;
+        }
+        if (!largest || representation.pixels > largest->pixels) largest = &representation;
     }
-    GdkPixbuf* image = decodeWithLoader(encodedData, pixels);
+    return smallestFitting ? smallestFitting : largest;
+}
+
+bool drawRepresentation(cairo_t* cr, const ImageRepresentation& representation, int pixels) {
+    PngReader reader{representation.pngData};
+    cairo_surface_t* bitmap = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    const bool ok = cairo_surface_status(bitmap) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+        const int width = cairo_image_surface_get_width(bitmap);
+        const int height = cairo_image_surface_get_height(bitmap);
+        const double factor = std::min(static_cast<double>(pixels) / width, static_cast<double>(pixels) / height);
+        cairo_save(cr);
+        cairo_translate(cr, (pixels - width * factor) / 2, (pixels - height * factor) / 2);
+        cairo_scale(cr, factor, factor);
+        cairo_set_source_surface(cr, bitmap, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(bitmap);
+    return ok;
+}
+
+// Draws the image fitted and centred into a square of `pixels` device pixels.
+bool drawImage(cairo_t* cr, const Image& source, int pixels) {
+    if (const ImageRepresentation* representation = bestRepresentation(source, pixels)) {
+        if (drawRepresentation(cr, *representation, pixels)) return true;
+    }
+    if (source.encodedData.empty()) return false;
+    GdkPixbuf* image = decodeWithLoader(source.encodedData, pixels);
     if (!image) return false;
     const int width = gdk_pixbuf_get_width(image);
     const int height = gdk_pixbuf_get_height(image);
@@ -73,7 +115,7 @@ void roundedRectangle(cairo_t* cr, double width, double height, double radius) {
 
 } // namespace
 
-cairo_surface_t* renderIconTile(std::string_view encodedData, int size, double cornerRadius, int scale) {
+cairo_surface_t* renderIconTile(const Image& image, int size, double cornerRadius, int scale) {
     const int pixels = size * scale;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
     cairo_t* cr = cairo_create(surface);
@@ -81,16 +123,16 @@ cairo_surface_t* renderIconTile(std::string_view encodedData, int size, double c
         roundedRectangle(cr, pixels, pixels, cornerRadius * scale);
         cairo_clip(cr);
     }
-    drawImage(cr, encodedData, pixels);
+    drawImage(cr, image, pixels);
     cairo_destroy(cr);
     cairo_surface_set_device_scale(surface, scale, scale);
     return surface;
 }
 
-GdkPixbuf* renderIconPixbuf(std::string_view encodedData, int pixels) {
+GdkPixbuf* renderIconPixbuf(const Image& image, int pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
     cairo_t* cr = cairo_create(surface);
-    const bool drawn = drawImage(cr, encodedData, pixels);
+    const bool drawn = drawImage(cr, image, pixels);
     cairo_destroy(cr);
     GdkPixbuf* pixbuf = drawn ? gdk_pixbuf_get_from_surface(surface, 0, 0, pixels, pixels) : nullptr;
     cairo_surface_destroy(surface);

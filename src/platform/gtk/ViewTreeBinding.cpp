@@ -235,7 +235,7 @@ void ViewTreeBinding::applyImage(View& view, GtkWidget* widget) {
     const int height = request.height.value_or(width);
     const Layer* layer = imageView.layer();
     cairo_surface_t* tile =
-        renderIconTile(image->encodedData, std::min(width, height), layer ? layer->cornerRadius : 0, scaleFactor_);
+        renderIconTile(*image, std::min(width, height), layer ? layer->cornerRadius : 0, scaleFactor_);
     gtk_image_set_from_surface(GTK_IMAGE(widget), tile);
     cairo_surface_destroy(tile);
 }
