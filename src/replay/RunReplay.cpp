@@ -12,10 +12,11 @@ int runReplay(const std::vector<std::string_view>& words, std::ostream& out, Rea
         platform::writeToStandardError(*error);
         platform::exitProcess(app::UpdatePresenterMain::badArgumentsExitStatus);
     }
-    const auto& [options, presenterWords] = std::get<SplitCommandLine>(split);
+    const SplitCommandLine& commandLine = std::get<SplitCommandLine>(split);
+    const ReplayOptions& options = commandLine.options;
 
     std::shared_ptr<ReplayApplication> application;
-    app::UpdatePresenterMain::main(presenterWords, [&]() -> std::shared_ptr<platform::Application> {
+    app::UpdatePresenterMain::main(commandLine.presenterWords, [&]() -> std::shared_ptr<platform::Application> {
         application = std::make_shared<ReplayApplication>(options, out, realClock);
         return application;
     });
