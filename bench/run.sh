@@ -31,7 +31,7 @@ build-bench/bench/kestrova_micro_bench --benchmark_min_time=0.2 \
 # A private session bus for all programs alike, started without DISPLAY: the accessibility bus
 # it launches on demand must not hold a connection to the X server, or the resetting server
 # would never reset.
-exec env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+exec env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
   dbus-run-session -- /usr/bin/python3 bench/harness/benchmark.py \
   --presenter "$root/build/KestrovaUpdatePresenter" --baseline "$root/$tools/pulse_window" \
   --probe "$root/$tools/window_probe" --micro-results "$results/micro.json" --results "$root/$results" "$@"

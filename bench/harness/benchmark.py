@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from exit_timing import exit_run
+from exit_timing import TICK, exit_run
 from metrics import derive
 from probe_run import probe_run
 from programs import ORDER, Programs
@@ -21,11 +21,12 @@ from xserver import KINDS, XServer
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--presenter", required=True)
-    parser.add_argument("--baseline", required=True)
-    parser.add_argument("--probe", required=True)
+    parser.add_argument("--presenter")
+    parser.add_argument("--baseline")
+    parser.add_argument("--probe")
+    parser.add_argument("--from-runs", help="print the report of an earlier run's runs.json instead of measuring")
     parser.add_argument("--micro-results", help="Google Benchmark JSON of the micro-benchmarks")
-    parser.add_argument("--results", required=True, help="directory for the raw results and traces")
+    parser.add_argument("--results", default=".", help="directory for the raw results and traces")
     parser.add_argument("--rounds", type=int, default=7, help="counted rounds per server (default 7)")
     parser.add_argument("--watch-seconds", type=float, default=10.0, help="CPU and frame window (default 10)")
     parser.add_argument("--watch-from", type=float, default=0.5, help="window start after the map (default 0.5)")
@@ -54,10 +55,11 @@ def base_environment(scratch):
 
 
 def load_micro(path):
-    if not path or not os.path.exists(path):
+    try:
+        with open(path) as handle:
+            data = json.load(handle)
+    except (TypeError, OSError, ValueError):
         return {}
-    with open(path) as handle:
-        data = json.load(handle)
     return {entry["name"]: entry for entry in data.get("benchmarks", [])}
 
 
@@ -72,14 +74,17 @@ def measure_server(kind, arguments, programs, environment, results, rng, log):
             for name in ORDER:
                 if warm_up:
                     result = probe_run(arguments.probe, programs, name, server, watch_from=0, watch_seconds=0,
-                                       memory_at=-1)
+                                       memory_at=-1, end_delay=0)
                 else:
                     result = probe_run(arguments.probe, programs, name, server, watch_from=arguments.watch_from,
-                                       watch_seconds=arguments.watch_seconds, memory_at=arguments.memory_at)
+                                       watch_seconds=arguments.watch_seconds, memory_at=arguments.memory_at,
+                                       end_delay=rng.uniform(0, TICK))
                 result.update(server=kind, round=index, program=name)
                 raw.append(result)
                 if result["failure"]:
                     log("  round %d %s: %s" % (index, name, result["failure"]))
+                if result.get("ready_bytes", 20) != 20:
+                    log("  round %d: presenter-ready has %d bytes, not 20" % (index, result["ready_bytes"]))
                 measured[name] = derive(result)
             if warm_up:
                 continue
@@ -103,9 +108,43 @@ def measure_server(kind, arguments, programs, environment, results, rng, log):
     return rounds, exit_runs, raw
 
 
+def regroup(raw):
+    """Rebuilds the per-server rounds and exit runs from a saved runs.json."""
+    all_rounds, all_exits = {}, {}
+    for run in raw:
+        kind = run["server"]
+        if "trigger" in run:
+            all_exits.setdefault(kind, []).append(run)
+        elif run["round"] > 0:
+            rounds = all_rounds.setdefault(kind, {})
+            rounds.setdefault(run["round"], {})[run["program"]] = derive(run)
+    return {kind: [rounds[index] for index in sorted(rounds)] for kind, rounds in all_rounds.items()}, all_exits
+
+
+def report(all_rounds, all_exits, micro, results, wall_time):
+    lines = []
+    for kind in all_rounds:
+        lines += server_table(kind, all_rounds[kind])
+        lines += exit_table(kind, all_exits.get(kind, []))
+    goals = evaluate(all_rounds, all_exits, micro)
+    lines += goals.lines()
+    lines.append("")
+    lines.append("raw results: %s; wall time %.0f s" % (results, wall_time))
+    text = "\n".join(lines)
+    print(text)
+    return text, all(row[0] == "PASS" for row in goals.rows)
+
+
 def main():
     arguments = parse_arguments()
     started = time.monotonic()
+    if arguments.from_runs:
+        with open(arguments.from_runs) as handle:
+            all_rounds, all_exits = regroup(json.load(handle))
+        _, passed = report(all_rounds, all_exits, load_micro(arguments.micro_results), arguments.from_runs, 0)
+        return 0 if passed else 1
+    if not (arguments.presenter and arguments.baseline and arguments.probe):
+        sys.exit("--presenter, --baseline and --probe are needed to measure")
     os.makedirs(arguments.results, exist_ok=True)
     scratch = tempfile.mkdtemp(prefix="kestrova-bench-")
     rng = random.Random(arguments.seed)
@@ -121,20 +160,11 @@ def main():
             raw += server_raw
         with open(os.path.join(arguments.results, "runs.json"), "w") as handle:
             json.dump(raw, handle, indent=1)
-        lines = []
-        for kind in all_rounds:
-            lines += server_table(kind, all_rounds[kind])
-            lines += exit_table(kind, all_exits[kind])
-        micro = load_micro(arguments.micro_results)
-        goals = evaluate(all_rounds, all_exits, micro)
-        lines += goals.lines()
-        lines.append("")
-        lines.append("raw results: %s; wall time %.0f s" % (arguments.results, time.monotonic() - started))
-        text = "\n".join(lines)
-        print(text)
+        text, passed = report(all_rounds, all_exits, load_micro(arguments.micro_results), arguments.results,
+                              time.monotonic() - started)
         with open(os.path.join(arguments.results, "report.txt"), "w") as handle:
             handle.write(text + "\n")
-        return 0 if all(row[0] == "PASS" for row in goals.rows) else 1
+        return 0 if passed else 1
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -81,7 +81,7 @@ def exit_run(strace_path, programs, server, trigger, log_path, *, settle, rng):
         deadline = time.monotonic() + 20
         while not os.path.exists(ready):
             if process.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("the presenter under strace wrote no ready marker")
+                return {"trigger": trigger, "log": log_path, "failure": "no ready marker under strace"}
             time.sleep(0.002)
         ready_at = time.time()
         time.sleep(settle + rng.uniform(0, TICK))

@@ -7,14 +7,16 @@ import tempfile
 from programs import PRESENTER
 
 
-def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, memory_at):
+def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, memory_at, end_delay):
     """Runs the program once and returns the probe's measurements as a dict.
 
     The presenter is ended by writing "cancel" into its session directory (the probe times its
-    exit from that moment); the other two get SIGTERM.
+    exit from that moment); the other two get SIGTERM. `end_delay` puts the end at a chosen
+    moment after the measurements, so that the cancel meets the poll tick at a random phase.
     """
     arguments = [probe_path, "--server-pid", str(server.pid), "--memory-at", str(memory_at),
-                 "--watch-from", str(watch_from), "--watch-seconds", str(watch_seconds)]
+                 "--watch-from", str(watch_from), "--watch-seconds", str(watch_seconds),
+                 "--end-delay", "%.4f" % end_delay]
     session = app = None
     if name == PRESENTER:
         session, app = programs.new_session()

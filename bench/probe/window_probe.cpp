@@ -51,6 +51,7 @@ struct Options {
     double watchFrom = 1.0;
     double watchSeconds = 10.0;
     double lingerAfterMap = 0.3;
+    double endDelay = 0;
     double mapTimeout = 15.0;
     double exitTimeout = 10.0;
     std::vector<char*> command;
@@ -59,7 +60,8 @@ struct Options {
 [[noreturn]] void usage()
 {
     std::fputs("usage: window_probe [--ready-file PATH] [--end-file PATH] [--server-pid PID]\n"
-               "       [--memory-at S|-1] [--watch-from S] [--watch-seconds S|0] -- PROGRAM ARGS...\n",
+               "       [--memory-at S|-1] [--watch-from S] [--watch-seconds S|0] [--linger S] [--end-delay S]\n"
+               "       -- PROGRAM ARGS...\n",
                stderr);
     std::exit(2);
 }
@@ -91,6 +93,8 @@ Options parseOptions(int argc, char** argv)
             options.watchSeconds = std::stod(value);
         else if (word == "--linger")
             options.lingerAfterMap = std::stod(value);
+        else if (word == "--end-delay")
+            options.endDelay = std::stod(value);
         else
             usage();
     }
@@ -436,6 +440,8 @@ int main(int argc, char** argv)
     bool comparable = true;
     bool watchDone = options.watchSeconds <= 0;
     std::string failure;
+    // When everything before the end is done; the end follows after --end-delay.
+    double endDueAt = -1;
 
     auto readyPending = [&] { return inotifyFd >= 0 && readyAt == -1; };
 
@@ -482,7 +488,9 @@ int main(int argc, char** argv)
                 watchDone = true;
             }
             double settled = mapAt + options.lingerAfterMap;
-            if (memoryTaken && watchDone && !readyPending() && now >= settled) {
+            if (memoryTaken && watchDone && !readyPending() && now >= settled && endDueAt < 0)
+                endDueAt = now + options.endDelay;
+            if (endDueAt >= 0 && now >= endDueAt) {
                 if (!options.endFile.empty()) {
                     int fd = open(options.endFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                     endAt = monotonicNow();
@@ -498,7 +506,7 @@ int main(int argc, char** argv)
                 if (!watchDone)
                     deadline = std::min(deadline, watchStartedAt < 0 ? mapAt + options.watchFrom
                                                                      : watchStartedAt + options.watchSeconds);
-                deadline = std::min(deadline, std::max(settled, now));
+                deadline = std::min(deadline, std::max(endDueAt >= 0 ? endDueAt : settled, now));
                 if (readyPending() && now - child.execAt > options.mapTimeout) {
                     failure = "no ready marker";
                     readyAt = -2;
