@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,10 +114,15 @@ bool ensureOpen(int standardFd, int flags) {
     _exit(127);
 }
 
-[[noreturn]] void runIntermediate(const PreparedCommand& command, int reportFd) {
+[[noreturn]] void runIntermediate(const PreparedCommand& command, int reportFd, int releaseFd) {
     // A session of its own keeps the program out of the presenter's terminal and process group, so
     // signals meant for the presenter (a Ctrl-C in its terminal) do not reach it.
     setsid();
+    // An ignored SIGCHLD would let the kernel reap the program at once, and its identifier could
+    // pass to another process before the presenter has taken its handle.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &defaultAction, nullptr);
     const pid_t program = fork();
     if (program < 0) {
         report(reportFd, ReportKind::forkFailed, errno);
@@ -126,15 +132,19 @@ bool ensureOpen(int standardFd, int flags) {
         execProgram(command, reportFd);
     }
     report(reportFd, ReportKind::started, program);
+    // Until this process exits the program stays its child, reaped by no one even when it has
+    // already ended, so its identifier still names it while the presenter takes its handle. Any
+    // end of the wait will do: a byte, or the presenter gone.
+    char released = 0;
+    while (read(releaseFd, &released, 1) < 0 && errno == EINTR) {
+    }
     _exit(0);
 }
 
-// The report pipe, kept above the standard descriptors so that giving the program /dev/null as
-// input cannot overwrite it even when the presenter runs with descriptor 0, 1 or 2 closed.
-bool openReportPipe(int fds[2]) {
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        return false;
-    }
+// Moves both descriptors above the standard ones, so that giving the program /dev/null as input
+// cannot overwrite them, nor can they pass for its output, even when the presenter runs with
+// descriptor 0, 1 or 2 closed. Both are closed when this fails.
+bool keepAboveStandardDescriptors(int fds[2]) {
     for (int end = 0; end < 2; ++end) {
         if (fds[end] < 3) {
             const int moved = fcntl(fds[end], F_DUPFD_CLOEXEC, 3);
@@ -151,6 +161,35 @@ bool openReportPipe(int fds[2]) {
     return true;
 }
 
+bool openReportPipe(int fds[2]) {
+    return pipe2(fds, O_CLOEXEC) == 0 && keepAboveStandardDescriptors(fds);
+}
+
+// The release channel is a socket rather than a pipe because send can refuse SIGPIPE: a byte for an
+// intermediate child that was killed meanwhile must not end the presenter.
+bool openReleaseChannel(int fds[2]) {
+    return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0 && keepAboveStandardDescriptors(fds);
+}
+
+// The intermediate child waits for a byte, not for the end of the channel: launches running at the
+// same time may have forked copies of this end, and the channel would not end before they exit.
+void releaseIntermediate(int& fd) {
+    if (fd < 0) {
+        return;
+    }
+    const char byte = 1;
+    while (send(fd, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    fd = -1;
+}
+
+LaunchOutcome failedLaunch(int errorNumber) {
+    LaunchOutcome outcome;
+    outcome.errorNumber = errorNumber;
+    return outcome;
+}
+
 struct StrvDeleter {
     void operator()(gchar** strings) const { g_strfreev(strings); }
 };
@@ -159,7 +198,7 @@ struct StrvDeleter {
 
 LaunchOutcome launchDetached(const LaunchCommand& command) {
     if (command.arguments.empty()) {
-        return {0, EINVAL};
+        return failedLaunch(EINVAL);
     }
     std::vector<char*> arguments;
     arguments.reserve(command.arguments.size() + 1);
@@ -181,20 +220,32 @@ LaunchOutcome launchDetached(const LaunchCommand& command) {
 
     int fds[2];
     if (!openReportPipe(fds)) {
-        return {0, errno};
+        return failedLaunch(errno);
+    }
+    int releaseFds[2];
+    if (!openReleaseChannel(releaseFds)) {
+        const int saved = errno;
+        close(fds[0]);
+        close(fds[1]);
+        return failedLaunch(saved);
     }
     const pid_t intermediate = fork();
     if (intermediate < 0) {
         const int saved = errno;
         close(fds[0]);
         close(fds[1]);
-        return {0, saved};
+        close(releaseFds[0]);
+        close(releaseFds[1]);
+        return failedLaunch(saved);
     }
     if (intermediate == 0) {
         close(fds[0]);
-        runIntermediate(prepared, fds[1]);
+        close(releaseFds[0]);
+        runIntermediate(prepared, fds[1], releaseFds[1]);
     }
     close(fds[1]);
+    close(releaseFds[1]);
+    int releaseFd = releaseFds[0];
 
     LaunchOutcome outcome;
     int failure = 0;
@@ -210,6 +261,8 @@ LaunchOutcome launchDetached(const LaunchCommand& command) {
         switch (message.kind) {
         case ReportKind::started:
             outcome.processIdentifier = message.value;
+            outcome.process = ProcessHandle::open(message.value);
+            releaseIntermediate(releaseFd);
             break;
         case ReportKind::forkFailed:
         case ReportKind::execFailed:
@@ -218,17 +271,18 @@ LaunchOutcome launchDetached(const LaunchCommand& command) {
         }
     }
     close(fds[0]);
+    releaseIntermediate(releaseFd);
 
     int status = 0;
     while (waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
     }
 
     if (failure != 0) {
-        return {0, failure};
+        return failedLaunch(failure);
     }
     if (outcome.processIdentifier <= 0) {
         // The intermediate child died before it could report, so no better errno is known.
-        return {0, ECHILD};
+        return failedLaunch(ECHILD);
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gtk/ProcessHandle.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +22,12 @@ struct LaunchCommand {
     friend bool operator==(const LaunchCommand&, const LaunchCommand&) = default;
 };
 
-// The result of a start: the process identifier, or the errno of the failed step.
+// The result of a start: the process identifier and a handle on that process, or the errno of the
+// failed step. The handle is empty when the kernel has no pidfds.
 struct LaunchOutcome {
     int processIdentifier = 0;
     int errorNumber = 0;
+    ProcessHandle process;
 };
 
 // Starts the program as a process of its own and waits only until it has been executed.
@@ -33,6 +37,9 @@ struct LaunchOutcome {
 // start, outlives the presenter and never stays a zombie of it. Its standard input is /dev/null,
 // its output streams are the presenter's, and no other descriptor reaches it. A pipe that closes
 // on exec tells whether execve succeeded and otherwise carries its errno. No shell is involved.
+//
+// The intermediate child waits to exit until the handle on the program has been taken: until then
+// the program is its unreaped child, so its identifier cannot pass to another process meanwhile.
 //
 // Blocks for the time of two forks and one exec; call it off the main thread.
 LaunchOutcome launchDetached(const LaunchCommand& command);
