@@ -94,8 +94,10 @@ std::optional<std::string> readRegularFile(const FileURL& file, std::size_t maxB
     std::optional<std::string> result;
     // Checked again on the open file: the entry may have been swapped since the first look.
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= maxBytes) {
+        // One byte beyond the size it has now shows whether it grew while being read; a file still
+        // being written is not taken.
         std::string bytes;
-        bytes.resize(maxBytes + 1);
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
         std::size_t length = 0;
         bool failed = false;
         while (length < bytes.size()) {
@@ -108,7 +110,7 @@ std::optional<std::string> readRegularFile(const FileURL& file, std::size_t maxB
             if (count == 0) break;
             length += static_cast<std::size_t>(count);
         }
-        if (!failed && length <= maxBytes) {
+        if (!failed && length <= static_cast<std::size_t>(status.st_size)) {
             bytes.resize(length);
             result = std::move(bytes);
         }
