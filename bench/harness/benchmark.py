@@ -32,7 +32,7 @@ def parse_arguments():
     parser.add_argument("--watch-from", type=float, default=0.5, help="window start after the map (default 0.5)")
     parser.add_argument("--memory-at", type=float, default=2.0, help="memory sample after the map (default 2)")
     parser.add_argument("--servers", default=",".join(KINDS))
-    parser.add_argument("--seed", type=int, default=None, help="for the random write phases")
+    parser.add_argument("--random-state", type=int, default=None, help="makes the random write phases repeatable")
     return parser.parse_args()
 
 
@@ -147,7 +147,7 @@ def main():
         sys.exit("--presenter, --baseline and --probe are needed to measure")
     os.makedirs(arguments.results, exist_ok=True)
     scratch = tempfile.mkdtemp(prefix="kestrova-bench-")
-    rng = random.Random(arguments.seed)
+    rng = random.Random(arguments.random_state)
     log = lambda text: print("[%5.0f s] %s" % (time.monotonic() - started, text), flush=True)
     try:
         environment = base_environment(scratch)
