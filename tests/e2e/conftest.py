@@ -17,8 +17,20 @@ def pytest_report_header(config):
     return "presenter under test: %s" % presenter_binary(config.getoption("--presenter"))
 
 
+def dist_given(config):
+    """Whether the command line chose how pytest-xdist distributes the tests."""
+    return any(arg in ("--dist", "-d", "--distload") or arg.startswith("--dist=")
+               for arg in config.invocation_params.args)
+
+
 def pytest_configure(config):
     processes.become_subreaper()
+    # -n alone means pytest-xdist's "load", which hands each worker its first tests in chunks
+    # of two or more: both long waits, sorted to the front, would run one after the other on one
+    # worker. "loadgroup" without any xdist_group mark makes every test a unit of its own and
+    # deals the first units one per worker, so each long wait starts at once on its own worker.
+    if getattr(config.option, "dist", "no") == "load" and not dist_given(config):
+        config.option.dist = "loadgroup"
 
 
 def pytest_collection_modifyitems(config, items):
