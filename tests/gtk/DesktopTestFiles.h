@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TemporaryDirectory.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,29 +17,8 @@
 
 namespace kestrova::desktoptest {
 
-// A directory under the system's temporary folder, removed with everything in it afterwards. The
-// path is canonical, so it compares equal to what a started program reports as its directory.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-desktop-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = std::filesystem::canonical(pattern);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing::TemporaryDirectory;
+using testing::readFile;
 
 // Writes the file, creating its parent directories, and gives it the mode.
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0644) {
@@ -54,10 +35,6 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes,
     }
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Checks the condition until it holds or the bound has passed; true when it held. The bound is
 // generous because a loaded machine may take seconds to start a process.
