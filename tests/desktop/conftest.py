@@ -4,7 +4,9 @@ from pathlib import Path
 
 import pytest
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+# The helpers are those of the end-to-end tests: tests/e2e/harness (private desktops, waiting, session
+# files, screenshots, runs of the presenter).
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
 REPOSITORY = Path(__file__).resolve().parents[2]
 

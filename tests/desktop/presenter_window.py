@@ -1,9 +1,10 @@
 """The presenter's window brought to a display that stands still, for screenshots."""
 from collections import namedtuple
 
-from screenshots import capture_window, window_geometry
-from session_files import write_atomically
-from waiting import wait_for
+from harness.screenshots import capture as capture_window
+from harness.session_files import write_atomically
+from harness.waiting import STARTUP_TIMEOUT, wait_for
+from harness.x11 import geometry as window_geometry
 
 LIGHT = 200  # the lowest grey level that still counts as a light background
 
@@ -18,7 +19,8 @@ def start_presenter(desktop, presenter, work_dir, env=None):
     process = desktop.spawn([presenter, "--session-dir", session, "--app-path", app,
                              "--source-version", "1.2.0", "--target-version", "1.3.0"],
                             log_name="presenter", env=env)
-    wait_for(lambda: (session / "presenter-ready").exists() or process.poll() is not None, "presenter-ready")
+    wait_for(lambda: (session / "presenter-ready").exists() or process.poll() is not None, STARTUP_TIMEOUT,
+             what="presenter-ready")
     assert process.poll() is None, "the presenter ended before its window was ready"
     return process, session
 
@@ -29,7 +31,8 @@ def failure_display(desktop, presenter, work_dir, env=None):
     The display is taken once three screenshots in a row are the same: until the failure display
     is drawn, the running bar moves."""
     process, session = start_presenter(desktop, presenter, work_dir, env)
-    window = wait_for(lambda: (desktop.windows_of(process) or [None])[-1], "the presenter's window")
+    window = wait_for(lambda: (desktop.windows_of(process) or [None])[-1], STARTUP_TIMEOUT,
+                      what="the presenter's window")
     write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
     shots = []
 
@@ -38,6 +41,6 @@ def failure_display(desktop, presenter, work_dir, env=None):
         shots.append((capture_window(desktop, window, png), png))
         return len(shots) >= 3 and shots[-1][0].pixels == shots[-2][0].pixels == shots[-3][0].pixels
 
-    wait_for(settled, "the failure display to stand still", interval=0.1)
+    wait_for(settled, STARTUP_TIMEOUT, interval=0.1, what="the failure display to stand still")
     pixels, png = shots[-1]
     return Display(window, window_geometry(desktop, window), pixels, png)

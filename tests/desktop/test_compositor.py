@@ -5,10 +5,10 @@ import subprocess
 import pytest
 
 from presenter_window import LIGHT, failure_display
-from presenter_runs import run_success_scenario
-from private_desktop import PrivateDesktop
-from screenshots import capture_screen_area
-from waiting import wait_for
+from harness.desktop import Desktop
+from harness.presenter import run_success_scenario
+from harness.screenshots import capture_screen_area
+from harness.waiting import STARTUP_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.skipif(shutil.which("xcompmgr") is None, reason="xcompmgr is not installed")
 
@@ -16,9 +16,10 @@ pytestmark = pytest.mark.skipif(shutil.which("xcompmgr") is None, reason="xcompm
 @pytest.fixture
 def composited(tmp_path):
     # A black root: a window that let the desktop show through would turn dark on it.
-    with PrivateDesktop(tmp_path / "desktop", black_root=True) as desktop:
+    with Desktop(tmp_path / "desktop", black_root=True, accessibility=False) as desktop:
         compositor = desktop.spawn(["xcompmgr"], log_name="xcompmgr")
-        wait_for(lambda: screen_is_composited(desktop) or compositor.poll() is not None, "the compositor")
+        wait_for(lambda: screen_is_composited(desktop) or compositor.poll() is not None, STARTUP_TIMEOUT,
+                 what="the compositor")
         assert compositor.poll() is None, "xcompmgr ended"
         yield desktop
 
@@ -35,11 +36,11 @@ def screen_is_composited(desktop):
 def test_the_window_stays_light_on_a_black_screen(composited, presenter, tmp_path):
     plain_work = tmp_path / "plain"
     plain_work.mkdir()
-    with PrivateDesktop(plain_work / "desktop", black_root=True) as plain:
+    with Desktop(plain_work / "desktop", black_root=True, accessibility=False) as plain:
         uncomposited = failure_display(plain, presenter, plain_work)
 
     display = failure_display(composited, presenter, tmp_path)
-    depth = composited.run(["xwininfo", "-id", display.window]).decode()
+    depth = composited.run(["xwininfo", "-id", display.window]).stdout.decode()
     assert "Depth: 32" in depth, "the window is not composited with an alpha channel"
     on_screen = capture_screen_area(composited, display.geometry, tmp_path / "screen.png")
     assert on_screen.background() >= LIGHT

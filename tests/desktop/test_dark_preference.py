@@ -9,9 +9,9 @@ from pathlib import Path
 import pytest
 
 from presenter_window import LIGHT, failure_display
-from private_desktop import PrivateDesktop
-from screenshots import capture_window
-from waiting import wait_for
+from harness.desktop import Desktop
+from harness.screenshots import capture as capture_window
+from harness.waiting import STARTUP_TIMEOUT, wait_for
 
 
 def gtk_theme(desktop):
@@ -48,7 +48,8 @@ SEEN_BY_GTK = {"GTK_THEME", "settings.ini", "all"}
 
 def stock_dialog_background(desktop, env, work_dir):
     dialog = desktop.spawn(["zenity", "--info", "--text", "kestrova"], log_name="zenity", env=env)
-    window = wait_for(lambda: (desktop.windows_of(dialog) or [None])[-1], "the stock dialog's window")
+    window = wait_for(lambda: (desktop.windows_of(dialog) or [None])[-1], STARTUP_TIMEOUT,
+                      what="the stock dialog's window")
     # A dialog's first frames may still be unstyled: take its background once it stands still.
     shots = []
 
@@ -56,7 +57,7 @@ def stock_dialog_background(desktop, env, work_dir):
         shots.append(capture_window(desktop, window, work_dir / "dialog.png").background())
         return len(shots) >= 3 and shots[-1] == shots[-2] == shots[-3]
 
-    wait_for(settled, "the stock dialog to be drawn", interval=0.1)
+    wait_for(settled, STARTUP_TIMEOUT, interval=0.1, what="the stock dialog to be drawn")
     return shots[-1]
 
 
@@ -64,7 +65,7 @@ def stock_dialog_background(desktop, env, work_dir):
 def light_window(presenter, tmp_path_factory):
     """The failure display on a desktop with no preference at all."""
     work = tmp_path_factory.mktemp("light")
-    with PrivateDesktop(work / "desktop") as desktop:
+    with Desktop(work / "desktop", accessibility=False) as desktop:
         pixels = failure_display(desktop, presenter, work).pixels
     assert pixels.background() >= LIGHT
     return pixels
@@ -72,7 +73,7 @@ def light_window(presenter, tmp_path_factory):
 
 @pytest.mark.parametrize("preference", sorted(PREFERENCES))
 def test_the_window_stays_light_when_the_desktop_prefers_dark(preference, presenter, light_window, tmp_path):
-    with PrivateDesktop(tmp_path / "desktop") as desktop:
+    with Desktop(tmp_path / "desktop", accessibility=False) as desktop:
         env = dict(desktop.env, **PREFERENCES[preference](desktop))
         if preference in SEEN_BY_GTK:
             assert stock_dialog_background(desktop, env, tmp_path) < 128, "the dark preference is not in force"

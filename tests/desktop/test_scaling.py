@@ -2,20 +2,20 @@
 import pytest
 
 from presenter_window import LIGHT, failure_display
-from private_desktop import PrivateDesktop
-from screenshots import scaled
+from harness.desktop import Desktop
+from harness.screenshots import scaled
 
 
 @pytest.fixture(scope="module")
 def at_scale_one(presenter, tmp_path_factory):
     work = tmp_path_factory.mktemp("scale-1")
-    with PrivateDesktop(work / "desktop") as desktop:
+    with Desktop(work / "desktop", accessibility=False) as desktop:
         return failure_display(desktop, presenter, work)
 
 
 def test_the_window_has_twice_the_device_pixels_and_the_same_layout(presenter, at_scale_one, tmp_path):
     assert at_scale_one.geometry[2:] == (430, 260)
-    with PrivateDesktop(tmp_path / "desktop", width=1920, height=1200) as desktop:
+    with Desktop(tmp_path / "desktop", width=1920, height=1200, accessibility=False) as desktop:
         doubled = failure_display(desktop, presenter, tmp_path, dict(desktop.env, GDK_SCALE="2"))
     assert doubled.geometry[2:] == (860, 520)
 

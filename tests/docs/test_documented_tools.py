@@ -4,7 +4,7 @@ import subprocess
 import sys
 
 from conftest import DOCS, REPOSITORY
-from session_files import write_atomically
+from harness.session_files import write_atomically
 
 GUIDE = (DOCS / "integrators-guide.md").read_text(encoding="utf-8")
 DRIVER = REPOSITORY / "scripts" / "scenario-driver"

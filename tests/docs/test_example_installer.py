@@ -6,9 +6,10 @@ import subprocess
 import pytest
 
 from conftest import DOCS
-from private_desktop import PrivateDesktop, end_process_group
-from session_files import marker_is_valid, write_atomically
-from waiting import wait_for, wait_for_exit
+from harness.desktop import Desktop
+from harness.processes import end_process_group, wait_exit
+from harness.session_files import marker_is_valid, write_atomically
+from harness.waiting import STARTUP_TIMEOUT, wait_for
 
 INSTALLER = DOCS / "examples" / "example-installer.sh"
 
@@ -31,7 +32,7 @@ def apps(tmp_path):
 
 @pytest.fixture
 def desktop(tmp_path):
-    with PrivateDesktop(tmp_path / "desktop") as started:
+    with Desktop(tmp_path / "desktop", accessibility=False) as started:
         yield started
 
 
@@ -45,13 +46,13 @@ def test_success_installs_starts_the_new_version_and_waits_for_the_presenter(des
     new, installed = apps
     session = tmp_path / "session"
     installer = start_installer(desktop, presenter, apps, SESSION_DIR=str(session))
-    assert wait_for_exit(installer, "the example installer") == 0
+    assert wait_exit(installer, STARTUP_TIMEOUT, what="the example installer") == 0
 
     assert marker_is_valid(session / "presenter-ready")
     assert marker_is_valid(session / "presenter-finished")
     assert json.loads((session / "app-ready.json").read_text()) == {"version": "1.3.0"}
     assert (installed / "VERSION").read_text() == "1.3.0"
-    wait_for(lambda: (tmp_path / "started-1.3.0").exists(), "the new version to start")
+    wait_for(lambda: (tmp_path / "started-1.3.0").exists(), STARTUP_TIMEOUT, what="the new version to start")
     assert not any(p.name.startswith("kestrova.AppDir.") for p in tmp_path.iterdir()), "no copy left behind"
     # A caller's session directory is the caller's: the installer leaves it, logs included.
     assert (session / "install.log").exists()
@@ -62,8 +63,9 @@ def test_a_session_directory_of_its_own_is_removed_after_success(desktop, presen
     scratch.mkdir()
     installer = start_installer(desktop, presenter, apps, TMPDIR=str(scratch))
     # The presenter's session directory is made by the installer; wait for its window to be up.
-    wait_for(lambda: any((d / "presenter-ready").exists() for d in scratch.iterdir()), "presenter-ready")
-    assert wait_for_exit(installer, "the example installer") == 0
+    wait_for(lambda: any((d / "presenter-ready").exists() for d in scratch.iterdir()), STARTUP_TIMEOUT,
+             what="presenter-ready")
+    assert wait_exit(installer, STARTUP_TIMEOUT, what="the example installer") == 0
     assert list(scratch.iterdir()) == []
 
 
@@ -73,7 +75,7 @@ def test_failure_reports_the_message_and_keeps_the_window_until_cancelled(deskto
     session = tmp_path / "session"
     installer = start_installer(desktop, presenter, (broken, installed), SESSION_DIR=str(session))
 
-    wait_for(lambda: (session / "install-failed.json").exists(), "install-failed.json")
+    wait_for(lambda: (session / "install-failed.json").exists(), STARTUP_TIMEOUT, what="install-failed.json")
     report = json.loads((session / "install-failed.json").read_text(encoding="utf-8"))
     assert report["message"].strip()
     assert (installed / "VERSION").read_text() == "1.2.0", "the old version is untouched"
@@ -85,7 +87,7 @@ def test_failure_reports_the_message_and_keeps_the_window_until_cancelled(deskto
     assert not (session / "presenter-finished").exists()
 
     write_atomically(session / "cancel", "")
-    assert wait_for_exit(installer, "the example installer after cancel") == 1
+    assert wait_exit(installer, STARTUP_TIMEOUT, what="the example installer after cancel") == 1
     assert not (session / "presenter-finished").exists()
 
 

@@ -7,8 +7,9 @@ import subprocess
 import pytest
 
 from conftest import REPOSITORY
-from presenter_runs import MISSING_ARGUMENTS, run_success_scenario
-from private_desktop import PrivateDesktop
+from harness.desktop import Desktop
+from harness.presenter import run_success_scenario
+from texts import USAGE_ERROR as MISSING_ARGUMENTS
 
 PACKAGE = "kestrova-update-presenter"
 PROGRAMS = ("usr/bin/KestrovaUpdatePresenter", "usr/bin/KestrovaPresenterReplay")
@@ -61,7 +62,7 @@ def test_unpacked_programs_reject_bad_arguments(unpacked, tmp_path, arguments):
 
 
 def test_unpacked_presenter_runs_a_successful_update(unpacked, tmp_path):
-    with PrivateDesktop(tmp_path / "desktop") as desktop:
+    with Desktop(tmp_path / "desktop", accessibility=False) as desktop:
         run_success_scenario(desktop, unpacked / PROGRAMS[0], tmp_path)
 
 
@@ -104,7 +105,7 @@ def test_installed_package_runs_a_successful_update_and_removes_cleanly(deb, tmp
         assert shutil.which("KestrovaUpdatePresenter", path="/usr/bin") == "/usr/bin/KestrovaUpdatePresenter"
         found = subprocess.run(["man", "-w", "KestrovaUpdatePresenter"], capture_output=True, text=True)
         assert found.stdout.strip() == "/usr/share/man/man1/KestrovaUpdatePresenter.1.gz"
-        with PrivateDesktop(tmp_path / "desktop") as desktop:
+        with Desktop(tmp_path / "desktop", accessibility=False) as desktop:
             run_success_scenario(desktop, "/usr/bin/KestrovaUpdatePresenter", tmp_path)
     finally:
         subprocess.run(["apt-get", "remove", "-y", "-q", PACKAGE], capture_output=True, timeout=600, env=environment)

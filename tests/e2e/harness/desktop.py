@@ -1,6 +1,7 @@
 """A private headless desktop: an X server, a runtime dir, a session bus and an accessibility agent.
 
 Each test gets its own, so tests run in parallel without seeing each other's windows or bus names.
+The package, documentation and desktop suites use it too, mostly without the accessibility agent.
 """
 import os
 import select
@@ -8,7 +9,7 @@ import subprocess
 import uuid
 from pathlib import Path
 
-from . import processes
+from . import processes, x11
 from .accessibility import AccessibilityAgent
 from .waiting import STARTUP_TIMEOUT
 
@@ -18,7 +19,8 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 # Variables that would connect a test's processes to the caller's desktop or change how GTK starts.
 INHERITED_VARIABLES_REMOVED = (
     "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-    "NO_AT_BRIDGE", "GTK_MODULES", "GDK_SCALE", "GDK_DPI_SCALE", "GTK_THEME", "LANGUAGE", "LC_ALL",
+    "NO_AT_BRIDGE", "GTK_MODULES", "GDK_SCALE", "GDK_DPI_SCALE", "GTK_THEME", "GSETTINGS_BACKEND",
+    "LANGUAGE", "LC_ALL",
 )
 
 
@@ -36,8 +38,17 @@ def read_line(stream_fd, timeout, what):
 
 
 class Desktop:
-    def __init__(self, root):
+    """Start with start() and end with stop(), or use it as a context manager.
+
+    width and height set the screen; black_root paints the root window black (for telling a window
+    that lets the screen show through). With accessibility=False no agent is started and GTK does
+    not connect to the accessibility bus (NO_AT_BRIDGE=1).
+    """
+
+    def __init__(self, root, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, black_root=False, accessibility=True):
         self.root = Path(root)
+        self.width, self.height, self.black_root = width, height, black_root
+        self.accessibility = accessibility
         self.token = uuid.uuid4().hex
         self.env = None
         self.display = None
@@ -50,26 +61,48 @@ class Desktop:
         self.root.mkdir(parents=True, exist_ok=True)
         runtime = self.root / "runtime"
         runtime.mkdir(mode=0o700)
+        config = self.root / "config"
+        config.mkdir()
         env = {k: v for k, v in os.environ.items()
                if k not in INHERITED_VARIABLES_REMOVED and not k.startswith("LC_")}
-        env.update(LANG="C.UTF-8", GDK_BACKEND="x11", XDG_RUNTIME_DIR=str(runtime))
+        # A config and cache home of the desktop's own: settings of the person running the tests stay out.
+        env.update(LANG="C.UTF-8", GDK_BACKEND="x11", XDG_RUNTIME_DIR=str(runtime),
+                   XDG_CONFIG_HOME=str(config), XDG_CACHE_HOME=str(self.root / "cache"))
+        if not self.accessibility:
+            env["NO_AT_BRIDGE"] = "1"
         env[processes.TOKEN_VARIABLE] = self.token
         self.env = env
         self._start_x_server()
         self._start_session_bus()
+        if not self.accessibility:
+            return self
         # The agent activates the accessibility bus and registry, so they are up before the program.
         self.agent = AccessibilityAgent(self.spawn([SYSTEM_PYTHON, str(Path(__file__).with_name("atspi_agent.py"))],
                                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, log_name="atspi-agent"))
         self.agent.wait_ready(STARTUP_TIMEOUT)
         return self
 
+    def __enter__(self):
+        try:
+            return self.start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def __exit__(self, *exc):
+        self.stop()
+
     def _start_x_server(self):
         read_end, write_end = os.pipe()
         try:
             # Own process group: the X server must survive a signal sent to a test's process group.
+            # -noreset: the server stays up (and keeps its state) when its last client disconnects.
+            argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                    "-nolisten", "tcp", "-noreset"]
+            if self.black_root:
+                argv.append("-br")
             self._xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
-                 "-nolisten", "tcp", "-noreset"],
+                argv,
                 pass_fds=(write_end,), env=self.env, stdin=subprocess.DEVNULL,
                 stdout=self._log("xvfb"), stderr=subprocess.STDOUT, start_new_session=True)
             os.close(write_end)
@@ -93,24 +126,31 @@ class Desktop:
         return open(self.root / ("%s.log" % name), "ab")
 
     def spawn(self, argv, log_name=None, env=None, **popen_args):
-        """Starts a process in this desktop; it is ended when the desktop stops."""
+        """Starts a process in this desktop, in a session of its own; it and its process group are
+        ended when the desktop stops."""
         if log_name is not None:
             log = self._log(log_name)
             popen_args.setdefault("stdout", log)
             popen_args.setdefault("stderr", log)
         popen_args.setdefault("stdin", subprocess.DEVNULL)
-        process = subprocess.Popen(argv, env=env or self.env, start_new_session=True, **popen_args)
+        process = subprocess.Popen([str(word) for word in argv], env=env or self.env, start_new_session=True,
+                                   **popen_args)
         self._children.append(process)
         return process
 
     def run(self, argv, timeout=STARTUP_TIMEOUT, **run_args):
         """Runs a short command (xprop, import, ...) against this desktop's display."""
-        return subprocess.run(argv, env=self.env, timeout=timeout, check=True, capture_output=True, **run_args)
+        return subprocess.run([str(word) for word in argv], env=self.env, timeout=timeout, check=True,
+                              capture_output=True, **run_args)
+
+    def windows_of(self, process):
+        """The ids of the visible top-level windows the process has mapped (by _NET_WM_PID)."""
+        return x11.visible_windows(self, process.pid)
 
     def stop(self):
         for process in reversed(self._children):
-            if process is not None and process.poll() is None:
-                processes.stop(process, grace=2.0)
+            if process is not None:
+                processes.end_process_group(process, grace=2.0)
         if self.agent is not None:
             self.agent.close()
         for process in (self._bus, self._xvfb):

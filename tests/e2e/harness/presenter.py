@@ -3,6 +3,7 @@ import os
 from pathlib import Path
 
 from . import processes, x11
+from .session_files import APP_READY, FINISHED, READY, marker_is_valid, write_atomically
 from .waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 
 REPO_ROOT = Path(__file__).resolve().parents[3]
@@ -120,3 +121,25 @@ class Presenter(PresenterView):
 
     def output_text(self):
         return self.output.read_text(errors="replace") if self.output.exists() else ""
+
+
+def run_success_scenario(desktop, binary, work_dir, log_name="presenter", env=None, extra_arguments=()):
+    """The success run from an installer's point of view, for any binary (a build's, an unpacked or an
+    installed package's): starts it, waits for presenter-ready, reports the new version as running and
+    waits for presenter-finished and the exit. Returns the session dir."""
+    session = Path(work_dir) / "session"
+    app = Path(work_dir) / "kestrova.AppDir"
+    app.mkdir(exist_ok=True)
+    presenter = desktop.spawn([binary, *arguments(session, app, source_version="1.2.0", target_version="1.3.0"),
+                               *extra_arguments], log_name=log_name, env=env)
+    wait_for(lambda: marker_is_valid(session / READY) or presenter.poll() is not None, STARTUP_TIMEOUT,
+             what=READY)
+    assert presenter.poll() is None, "the presenter ended before its window was ready"
+    assert marker_is_valid(session / READY)
+    assert not (session / FINISHED).exists()
+
+    write_atomically(session / APP_READY, '{"version": "1.3.0"}')
+    wait_for(lambda: marker_is_valid(session / FINISHED), STARTUP_TIMEOUT, what=FINISHED)
+    assert processes.wait_exit(presenter, STARTUP_TIMEOUT, what="the presenter after success") == 0
+    assert (session / APP_READY).exists(), "the presenter deletes nothing"
+    return session

@@ -62,13 +62,35 @@ def stop(process, grace=3.0):
         return process.wait()
 
 
-def wait_exit(process, timeout):
+def end_process_group(process, grace=3.0):
+    """Ends a child started in a session of its own, and what it started, by its process group id:
+    SIGTERM to the group, then SIGKILL to what is left of it after the grace period; reaps the child."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    if process.poll() is None:
+        process.wait(grace)
+    return process.returncode
+
+
+def wait_exit(process, timeout, what=None):
     """The exit status, or an assertion failure if the process is still running after timeout."""
     started = time.monotonic()
     try:
         return process.wait(timeout)
     except subprocess.TimeoutExpired:
-        raise AssertionError("process %d still running after %.1f s" % (process.pid, time.monotonic() - started))
+        raise AssertionError("%s still running after %.1f s"
+                             % (what or "process %d" % process.pid, time.monotonic() - started))
 
 
 PR_SET_CHILD_SUBREAPER = 36

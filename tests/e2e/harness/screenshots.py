@@ -1,4 +1,4 @@
-"""Screenshots of one window, and the grey levels in a part of them."""
+"""Screenshots of a window or of the screen as grey levels, and the measures tests compare them by."""
 import subprocess
 from collections import Counter
 
@@ -40,13 +40,43 @@ class GreyImage:
     def distinct_levels(self):
         return len(set(self.pixels))
 
+    def differing_fraction(self, other, contrast=32):
+        """The share of pixels whose grey levels differ by more than contrast."""
+        assert (self.width, self.height) == (other.width, other.height)
+        differing = sum(1 for a, b in zip(self.pixels, other.pixels) if abs(a - b) > contrast)
+        return differing / len(self.pixels)
+
+    def rms_difference(self, other):
+        """Root mean square of the grey level differences, from 0 (same) to 1."""
+        assert (self.width, self.height) == (other.width, other.height)
+        total = sum((a - b) * (a - b) for a, b in zip(self.pixels, other.pixels))
+        return (total / len(self.pixels)) ** 0.5 / 255
+
+
+def grey(png_path, *operations):
+    """The PNG, after ImageMagick's operations, as grey levels."""
+    converted = subprocess.run(["convert", str(png_path), *operations, "-colorspace", "Gray", "-depth", "8", "pgm:-"],
+                               capture_output=True, check=True, timeout=60)
+    return GreyImage.from_pgm(converted.stdout)
+
 
 def capture(desktop, window, png_path):
     """Saves the window as a PNG (kept for a person to look at) and returns its grey levels."""
     desktop.run(["import", "-window", str(window), str(png_path)])
-    converted = subprocess.run(["convert", str(png_path), "-colorspace", "Gray", "-depth", "8", "pgm:-"],
-                               capture_output=True, check=True, timeout=30)
-    return GreyImage.from_pgm(converted.stdout)
+    return grey(png_path)
+
+
+def capture_screen_area(desktop, geometry, png_path):
+    """What the screen shows at (x, y, width, height), as a compositing manager has painted it."""
+    x, y, width, height = geometry
+    desktop.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage",
+                 str(png_path)])
+    return grey(png_path)
+
+
+def scaled(png_path, width, height):
+    """The PNG resized to width x height, as grey levels."""
+    return grey(png_path, "-resize", "%dx%d!" % (width, height))
 
 
 def differing_pixels(first, second, contrast=96):
