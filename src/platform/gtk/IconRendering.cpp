@@ -61,21 +61,28 @@ const ImageRepresentation* bestRepresentation(const Image& image, int pixels) {
     return smallestFitting ? smallestFitting : largest;
 }
 
+// Paints a source of `width` x `height` fitted and centred into a square of `pixels`; the
+// callback sets the source once the scale is in place.
+template <typename SetSource>
+void paintFitted(cairo_t* cr, int width, int height, int pixels, SetSource setSource) {
+    const double factor = std::min(static_cast<double>(pixels) / width, static_cast<double>(pixels) / height);
+    cairo_save(cr);
+    cairo_translate(cr, (pixels - width * factor) / 2, (pixels - height * factor) / 2);
+    cairo_scale(cr, factor, factor);
+    setSource();
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 bool drawRepresentation(cairo_t* cr, const ImageRepresentation& representation, int pixels) {
     PngReader reader{representation.pngData};
     cairo_surface_t* bitmap = cairo_image_surface_create_from_png_stream(readPng, &reader);
     const bool ok = cairo_surface_status(bitmap) == CAIRO_STATUS_SUCCESS;
     if (ok) {
-        const int width = cairo_image_surface_get_width(bitmap);
-        const int height = cairo_image_surface_get_height(bitmap);
-        const double factor = std::min(static_cast<double>(pixels) / width, static_cast<double>(pixels) / height);
-        cairo_save(cr);
-        cairo_translate(cr, (pixels - width * factor) / 2, (pixels - height * factor) / 2);
-        cairo_scale(cr, factor, factor);
-        cairo_set_source_surface(cr, bitmap, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        paintFitted(cr, cairo_image_surface_get_width(bitmap), cairo_image_surface_get_height(bitmap), pixels, [&] {
+            cairo_set_source_surface(cr, bitmap, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        });
     }
     cairo_surface_destroy(bitmap);
     return ok;
@@ -89,15 +96,8 @@ bool drawImage(cairo_t* cr, const Image& source, int pixels) {
     if (source.encodedData.empty()) return false;
     GdkPixbuf* image = decodeWithLoader(source.encodedData, pixels);
     if (!image) return false;
-    const int width = gdk_pixbuf_get_width(image);
-    const int height = gdk_pixbuf_get_height(image);
-    const double factor = std::min(static_cast<double>(pixels) / width, static_cast<double>(pixels) / height);
-    cairo_save(cr);
-    cairo_translate(cr, (pixels - width * factor) / 2, (pixels - height * factor) / 2);
-    cairo_scale(cr, factor, factor);
-    gdk_cairo_set_source_pixbuf(cr, image, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintFitted(cr, gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image), pixels,
+                [&] { gdk_cairo_set_source_pixbuf(cr, image, 0, 0); });
     g_object_unref(image);
     return true;
 }
