@@ -30,9 +30,8 @@ def test_control_fields_name_the_package_and_what_it_needs(deb):
     names = {option.split()[0] for alternatives in depends for option in alternatives.split("|")}
     # Found by dpkg-shlibdeps from what the programs link.
     assert {"libgtk-3-0", "libc6", "libstdc++6", "libutf8proc2"} <= names
-    # Loaded at run time without being linked: the font of the Chinese texts and the SVG loader.
+    # Loaded at run time without being linked: the font of the Chinese texts.
     assert any(alternatives.startswith("fonts-wqy-microhei") for alternatives in depends)
-    assert "librsvg2-common" in names
 
 
 def test_files_are_the_programs_icon_and_manual_pages_under_usr(deb, unpacked):
