@@ -8,18 +8,13 @@ import pytest
 # files, screenshots, runs of the presenter).
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
-REPOSITORY = Path(__file__).resolve().parents[2]
+from harness.build_programs import add_build_dir_option, built_program  # noqa: E402
 
 
 def pytest_addoption(parser):
-    parser.addoption("--build-dir", default=str(REPOSITORY / "build"),
-                     help="a built default build (default: build/ in the repository)")
+    add_build_dir_option(parser)
 
 
 @pytest.fixture(scope="session")
 def presenter(pytestconfig):
-    path = Path(pytestconfig.getoption("--build-dir")).resolve() / "KestrovaUpdatePresenter"
-    if not path.is_file():
-        pytest.fail("no presenter at %s: cmake --preset default && cmake --build --preset default" % path,
-                    pytrace=False)
-    return path
+    return built_program(pytestconfig, "KestrovaUpdatePresenter")

@@ -8,21 +8,13 @@ import pytest
 # files, screenshots, runs of the presenter).
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
-REPOSITORY = Path(__file__).resolve().parents[2]
+from harness.build_programs import REPOSITORY, add_build_dir_option, built_program  # noqa: E402
+
 DOCS = REPOSITORY / "docs"
 
 
 def pytest_addoption(parser):
-    parser.addoption("--build-dir", default=str(REPOSITORY / "build"),
-                     help="a built default build (default: build/ in the repository)")
-
-
-def built_program(pytestconfig, name):
-    path = Path(pytestconfig.getoption("--build-dir")).resolve() / name
-    if not path.is_file():
-        pytest.fail("no %s at %s: cmake --preset default && cmake --build --preset default" % (name, path),
-                    pytrace=False)
-    return path
+    add_build_dir_option(parser)
 
 
 @pytest.fixture(scope="session")

@@ -9,17 +9,16 @@ import pytest
 # files, screenshots, runs of the presenter).
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
-REPOSITORY = Path(__file__).resolve().parents[2]
+from harness.build_programs import REPOSITORY, add_build_dir_option, build_dir as build_dir_of  # noqa: E402,F401
 
 
 def pytest_addoption(parser):
-    parser.addoption("--build-dir", default=str(REPOSITORY / "build"),
-                     help="a configured and built default build (default: build/ in the repository)")
+    add_build_dir_option(parser)
 
 
 @pytest.fixture(scope="session")
 def build_dir(pytestconfig):
-    path = Path(pytestconfig.getoption("--build-dir")).resolve()
+    path = build_dir_of(pytestconfig)
     if not (path / "CPackConfig.cmake").is_file() or not (path / "KestrovaUpdatePresenter").is_file():
         pytest.fail("no built default build at %s: cmake --preset default && cmake --build --preset default" % path,
                     pytrace=False)
