@@ -6,6 +6,7 @@
 //     the container alone
 #include "platform/gtk/ViewTreeBinding.h"
 
+#include "platform/gtk/ButtonFocusOnShow.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/LayoutTranslation.h"
 #include "platform/gtk/Palette.h"
@@ -66,10 +67,12 @@ ViewTreeBinding::~ViewTreeBinding() { unbind(); }
 GtkWidget* ViewTreeBinding::build(View& root, int scaleFactor) {
     scaleFactor_ = std::max(1, scaleFactor);
     GtkWidget* widget = buildView(root);
+    announcer_.attach(widget);
     return widget;
 }
 
 void ViewTreeBinding::unbind() {
+    announcer_.reset();
     for (auto& [key, binding] : bindings_) {
         if (const auto view = binding.view.lock(); view && view->observer() == this) view->setObserver(nullptr);
         g_object_unref(binding.widget);
@@ -94,6 +97,7 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
         gtk_label_set_selectable(label, FALSE);
         gtk_label_set_text(label, field->stringValue().c_str());
         applyLabelStyle(view, widget);
+        announcer_.watch(widget);
     } else if (dynamic_cast<ImageView*>(&view)) {
         widget = gtk_image_new();
     } else if (dynamic_cast<ProgressIndicator*>(&view)) {
@@ -254,12 +258,14 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
         if (auto* field = dynamic_cast<TextField*>(&view)) {
             if (std::strcmp(gtk_label_get_text(GTK_LABEL(widget)), field->stringValue().c_str()) != 0) {
                 gtk_label_set_text(GTK_LABEL(widget), field->stringValue().c_str());
+                announcer_.labelTextDidChange(widget);
             }
         }
         break;
     case ViewProperty::hidden:
         gtk_widget_set_visible(widget, !view.isHidden());
         if (const auto* stack = dynamic_cast<const StackView*>(view.superview())) applyStackSpacing(*stack);
+        if (!view.isHidden()) focusFirstButtonWhenShown(widget);
         break;
     case ViewProperty::progress:
         if (dynamic_cast<ProgressIndicator*>(&view)) applyProgress(view, widget);

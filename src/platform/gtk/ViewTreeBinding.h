@@ -8,12 +8,17 @@
 // [X] push buttons whose press (also through AT-SPI's "click") performs the model's click
 // [X] the custom progress bar, following the model's state
 // [X] accessible names from the views' accessibility labels
+// [X] every change of a label's text announced to assistive technology, and the texts of the
+//     labels when the window first shows
+// [X] a group of buttons that appears in the active window takes the keyboard focus on its first
+//     button when nothing else has it
 // [ ] clipping a label's last line without an ellipsis: GTK ellipsizes whatever is cut
 // [ ] key equivalents of buttons, and bezel styles other than push
 // [ ] visual effect views below the window's content view: only the window draws the material
 #pragma once
 
 #include "platform/gtk/ApplicationSettings.h"
+#include "platform/gtk/LabelAnnouncer.h"
 #include "platform/view/StackView.h"
 #include "platform/view/View.h"
 
@@ -60,6 +65,7 @@ private:
 
     std::shared_ptr<const ApplicationSettings> settings_;
     std::unordered_map<const View*, Binding> bindings_;
+    LabelAnnouncer announcer_;
     int scaleFactor_ = 1;
 };
 
