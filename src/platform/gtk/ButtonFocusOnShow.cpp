@@ -20,15 +20,34 @@ GtkWidget* firstFocusableButton(GtkWidget* widget) {
     return found;
 }
 
-gboolean offerFocus(gpointer data) {
-    auto* shown = GTK_WIDGET(data);
+void onWindowActivated(GtkWindow* window, GParamSpec*, gpointer shown);
+
+void offerFocus(GtkWidget* shown) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(shown);
-    if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_is_visible(shown)) return G_SOURCE_REMOVE;
+    if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_is_visible(shown)) return;
     GtkWindow* window = GTK_WINDOW(toplevel);
-    // Another application's window has the keyboard: its user keeps it.
-    if (!gtk_window_is_active(window)) return G_SOURCE_REMOVE;
-    if (GtkWidget* focus = gtk_window_get_focus(window); focus && gtk_widget_is_visible(focus)) return G_SOURCE_REMOVE;
+    if (GtkWidget* focus = gtk_window_get_focus(window); focus && gtk_widget_is_visible(focus)) return;
+    if (!gtk_window_is_active(window)) {
+        // Another application has the keyboard and keeps it; the button gets the focus when the
+        // user comes to this window.
+        g_signal_connect_data(window, "notify::is-active", G_CALLBACK(onWindowActivated), g_object_ref(shown),
+                              [](gpointer data, GClosure*) { g_object_unref(data); }, GConnectFlags{});
+        return;
+    }
     if (GtkWidget* button = firstFocusableButton(shown)) gtk_widget_grab_focus(button);
+}
+
+void onWindowActivated(GtkWindow* window, GParamSpec*, gpointer data) {
+    if (!gtk_window_is_active(window)) return;
+    auto* shown = GTK_WIDGET(g_object_ref(data));
+    // Once: disconnecting releases the handler's own reference.
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(onWindowActivated), data);
+    offerFocus(shown);
+    g_object_unref(shown);
+}
+
+gboolean offerFocusWhenIdle(gpointer shown) {
+    offerFocus(GTK_WIDGET(shown));
     return G_SOURCE_REMOVE;
 }
 
@@ -36,7 +55,7 @@ gboolean offerFocus(gpointer data) {
 
 void focusFirstButtonWhenShown(GtkWidget* shown) {
     // An idle of the same priority as the label announcements, queued after them.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, offerFocus, g_object_ref(shown), g_object_unref);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, offerFocusWhenIdle, g_object_ref(shown), g_object_unref);
 }
 
 } // namespace kestrova::platform::gtk

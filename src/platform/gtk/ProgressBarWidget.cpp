@@ -4,7 +4,8 @@
 // [X] each sweep frame is composed in a server-side buffer and copied in one step: no
 //     half-drawn frame is ever on screen
 // [X] the sweep's position follows the monotonic clock, so late frames do not slow it
-// [X] an AtkValue accessible, so assistive technology reads the value the model holds
+// [X] an AtkValue accessible, so assistive technology reads the value the model holds, and
+//     each change of it sent with the new value
 // [ ] the pixels around the rounded ends take the material's colour at the bar's height rather
 //     than the window's drawn background (the same within a 6-pixel band)
 #include "platform/gtk/ProgressBarWidget.h"
@@ -408,6 +409,22 @@ void valueInterfaceInit(AtkValueIface* iface) {
     iface->get_increment = increment;
 }
 
+// The accessibility bridge sends the value a property change carries. A plain notification of
+// "accessible-value" carries AtkObject's own, long unused value property, which is always 0.
+void announceValue(AtkObject* accessible, double previous, double current) {
+    AtkPropertyValues values{};
+    values.property_name = "accessible-value";
+    g_value_init(&values.old_value, G_TYPE_DOUBLE);
+    g_value_set_double(&values.old_value, previous);
+    g_value_init(&values.new_value, G_TYPE_DOUBLE);
+    g_value_set_double(&values.new_value, current);
+    g_signal_emit_by_name(accessible, "property-change::accessible-value", &values, nullptr);
+    g_value_unset(&values.old_value);
+    g_value_unset(&values.new_value);
+    // The interface's own signal, for clients that follow it.
+    g_signal_emit_by_name(accessible, "value-changed", current, nullptr);
+}
+
 } // namespace
 
 namespace kestrova::platform::gtk {
@@ -430,7 +447,7 @@ void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
 
     AtkObject* accessible = gtk_widget_get_accessible(widget);
     if (previous.value != state.value || previous.minimum != state.minimum || previous.maximum != state.maximum) {
-        g_object_notify(G_OBJECT(accessible), "accessible-value");
+        announceValue(accessible, previous.value, state.value);
     }
     if (previous.indeterminate != state.indeterminate) {
         atk_object_notify_state_change(accessible, ATK_STATE_INDETERMINATE, state.indeterminate);

@@ -19,6 +19,9 @@ RECORDED_EVENTS = (
     "object:text-changed:insert",
     "object:property-change:accessible-name",
     "object:state-changed:showing",
+    "object:state-changed:indeterminate",
+    "object:state-changed:focused",
+    "object:property-change:accessible-value",
 )
 
 history = []
@@ -101,6 +104,9 @@ def on_event(event):
             "text": text_of(source),
             # What was inserted: the live text may already have changed again when this runs.
             "inserted": event.any_data if isinstance(event.any_data, str) else None,
+            "detail1": event.detail1,
+            # A value change carries the new value.
+            "number": event.any_data if isinstance(event.any_data, (int, float)) else None,
         })
     except GLib.Error:
         pass  # the source went away before it could be read
