@@ -14,6 +14,8 @@ import texts
 
 MESSAGE = "磁盘空间不足，安装已停止。"
 FOOTER = texts.footer_with_versions("1.2.0", "1.3.0")
+# Orca names the focused button with its role, in English under the desktop's C.UTF-8 locale.
+REOPEN_FOCUSED = texts.REOPEN_BUTTON + " push button"
 
 
 @pytest.fixture
@@ -32,13 +34,13 @@ def launch_only(presenter, session_dir, tmp_path):
 def failure(presenter, session_dir, tmp_path):
     steps.fail_installation(presenter, session_dir, MESSAGE)
     # The focus moves to the reopen button, which the screen reader names.
-    return [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED, texts.REOPEN_BUTTON]
+    return [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED, REOPEN_FOCUSED]
 
 
 def long_wait(presenter, session_dir, tmp_path):
     presenter.wait_for_frame(steps.buttons_showing, "the long-wait buttons", timeout=120 + 60)
     return [texts.DETAIL_TAKING_LONGER, texts.TITLE_LONG_WAIT, texts.DETAIL_LONG_WAIT, texts.FOOTER_LONG_WAIT,
-            texts.REOPEN_BUTTON]
+            REOPEN_FOCUSED]
 
 
 def reopen_failure(presenter, session_dir, tmp_path):

@@ -5,14 +5,16 @@ device): without a sound sink speech-dispatcher blocks and Orca stalls at its fi
 Orca, speech-dispatcher and its output module get a home of their own, so they read no settings
 of the person running the tests, and they are ended by process id when the desktop stops.
 """
+import os
 import re
 import shutil
+import signal
 import unicodedata
 from pathlib import Path
 
 from . import processes
 from .desktop import SYSTEM_PYTHON
-from .waiting import STARTUP_TIMEOUT, wait_for
+from .waiting import STARTUP_TIMEOUT, WaitTimeout, wait_for
 
 LAUNCHER = Path(__file__).with_name("orca_launcher.py")
 # A debug record starts with its time; a spoken text may hold line breaks.
@@ -91,6 +93,23 @@ class ScreenReader:
                  what="Orca to say %r (said so far: %r)" % (texts, self.spoken()))
 
     def stop(self):
-        """Ends Orca, then the speech-dispatcher and output module it started, which carry the desktop's token."""
+        """Ends Orca with its output modules (they share its process group), then the
+        speech-dispatcher it started, which runs in a session of its own."""
         if self.process is not None:
             processes.end_process_group(self.process, grace=5.0)
+        self._stop_speech_dispatcher()
+
+    def _stop_speech_dispatcher(self):
+        pid_file = Path(self.desktop.env["XDG_RUNTIME_DIR"]) / "speech-dispatcher" / "pid" / "speech-dispatcher.pid"
+        try:
+            pid = int(pid_file.read_text().split()[0])
+        except (OSError, ValueError, IndexError):
+            return
+        # Only the one this desktop started: it carries the desktop's token.
+        if pid not in processes.tagged_processes(self.desktop.token):
+            return
+        os.kill(pid, signal.SIGTERM)
+        try:
+            wait_for(lambda: not processes.is_running(pid), 10.0, what="speech-dispatcher to end")
+        except WaitTimeout:
+            os.kill(pid, signal.SIGKILL)
