@@ -92,3 +92,8 @@ def test_screen_reader_hears_every_display(screen_reader, launch, session_dir, t
     presenter.wait_for_window()
     expected = scenario(presenter, session_dir, tmp_path)
     screen_reader.wait_for_speech(*expected)
+    # Each once: a screen reader that falls back on a name or description would say them twice.
+    # The 45-second detail comes back, and is heard again, the tick after the long-wait display.
+    repeated = {text: screen_reader.times_said(text) for text in expected
+                if text != texts.DETAIL_TAKING_LONGER and screen_reader.times_said(text) != 1}
+    assert not repeated, "said more than once: %r in %r" % (repeated, screen_reader.spoken())

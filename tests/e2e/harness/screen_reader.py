@@ -86,6 +86,9 @@ class ScreenReader:
     def spoken_text(self):
         return comparable("".join(self.spoken()))
 
+    def times_said(self, text):
+        return self.spoken_text().count(comparable(text))
+
     def wait_for_speech(self, *texts, timeout=30.0):
         """Waits until everything Orca has said holds each text (spaces and punctuation aside)."""
         wanted = [comparable(text) for text in texts]
