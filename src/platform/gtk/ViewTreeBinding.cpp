@@ -97,7 +97,7 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
     } else if (dynamic_cast<ImageView*>(&view)) {
         widget = gtk_image_new();
     } else if (dynamic_cast<ProgressIndicator*>(&view)) {
-        widget = progressBarNew(paletteFor(settings_->appearance));
+        widget = progressBarNew(paletteFor(settings_->appearance, settings_->increasedContrast));
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         widget = gtk_button_new_with_label(button->title().c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
@@ -155,7 +155,7 @@ GtkWidget* ViewTreeBinding::buildStack(StackView& stack) {
 }
 
 void ViewTreeBinding::applyOwnLayout(View& view, GtkWidget* widget) {
-    const SizeRequest request = sizeRequestOf(view);
+    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
     gtk_widget_set_size_request(widget, request.width.value_or(-1), request.height.value_or(-1));
     if (dynamic_cast<TextField*>(&view)) widthLimitedLabelSetMaximumWidth(widget, request.maximumWidth.value_or(-1));
 }
@@ -164,7 +164,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
     GtkWidget* widget = widgetFor(view);
     View* container = view.superview();
     if (!widget || !container || dynamic_cast<StackView*>(container)) return;
-    const Placement placement = placementInContainer(view, *container);
+    const Placement placement = placementInContainer(view, *container, settings_->textScale);
     gtk_widget_set_halign(widget, gtkAlign(placement.horizontal.alignment));
     gtk_widget_set_margin_start(widget, placement.horizontal.marginStart);
     gtk_widget_set_margin_end(widget, placement.horizontal.marginEnd);
@@ -174,7 +174,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
 }
 
 void ViewTreeBinding::applyStackSpacing(const StackView& stack) {
-    const auto spacings = leadingSpacings(stack);
+    const auto spacings = leadingSpacings(stack, settings_->textScale);
     const auto& views = stack.arrangedSubviews();
     for (std::size_t index = 0; index < views.size(); ++index) {
         GtkWidget* widget = widgetFor(*views[index]);
@@ -210,11 +210,13 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     gtk_label_set_ellipsize(label, limited ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     gtk_label_set_lines(label, wraps && field.maximumNumberOfLines() > 0 ? field.maximumNumberOfLines() : -1);
 
-    const Rgba& color = paletteFor(settings_->appearance).textColor(field.textColor());
+    const Rgba& color = paletteFor(settings_->appearance, settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
-    // Points are taken as pixels at scale 1, as the toolkit we follow draws them.
-    pango_attr_list_insert(attributes, pango_attr_size_new_absolute(
-                                           static_cast<int>(std::lround(field.font().pointSize * PANGO_SCALE))));
+    // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
+    // and grow with the desktop's text scale like every other size.
+    pango_attr_list_insert(attributes,
+                           pango_attr_size_new_absolute(static_cast<int>(
+                               std::lround(field.font().pointSize * settings_->textScale * PANGO_SCALE))));
     pango_attr_list_insert(attributes, pango_attr_weight_new(pangoWeight(field.font().weight)));
     pango_attr_list_insert(attributes, pango_attr_foreground_new(colorChannel(color.red), colorChannel(color.green),
                                                                  colorChannel(color.blue)));
@@ -225,17 +227,17 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
 
 void ViewTreeBinding::applyImage(View& view, GtkWidget* widget) {
     const auto& imageView = static_cast<const ImageView&>(view);
-    const SizeRequest request = sizeRequestOf(view);
+    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
     const auto& image = imageView.image();
     if (!image) {
         gtk_image_clear(GTK_IMAGE(widget));
         return;
     }
-    const int width = request.width.value_or(64);
+    const int width = request.width.value_or(static_cast<int>(std::lround(64 * settings_->textScale)));
     const int height = request.height.value_or(width);
     const Layer* layer = imageView.layer();
-    cairo_surface_t* tile =
-        renderIconTile(*image, std::min(width, height), layer ? layer->cornerRadius : 0, scaleFactor_);
+    cairo_surface_t* tile = renderIconTile(*image, std::min(width, height),
+                                           layer ? layer->cornerRadius * settings_->textScale : 0, scaleFactor_);
     gtk_image_set_from_surface(GTK_IMAGE(widget), tile);
     cairo_surface_destroy(tile);
 }
@@ -277,7 +279,7 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
 }
 
 void ViewTreeBinding::appearanceDidChange() {
-    const Palette& palette = paletteFor(settings_->appearance);
+    const Palette& palette = paletteFor(settings_->appearance, settings_->increasedContrast);
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (!view) continue;
@@ -293,6 +295,18 @@ void ViewTreeBinding::scaleFactorDidChange(int scaleFactor) {
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (view && dynamic_cast<ImageView*>(view.get())) applyImage(*view, binding.widget);
+    }
+}
+
+void ViewTreeBinding::textScaleDidChange() {
+    for (auto& [key, binding] : bindings_) {
+        const auto view = binding.view.lock();
+        if (!view) continue;
+        applyOwnLayout(*view, binding.widget);
+        applyPlacement(*view);
+        if (const auto* stack = dynamic_cast<const StackView*>(view.get())) applyStackSpacing(*stack);
+        if (dynamic_cast<TextField*>(view.get())) applyLabelStyle(*view, binding.widget);
+        if (dynamic_cast<ImageView*>(view.get())) applyImage(*view, binding.widget);
     }
 }
 

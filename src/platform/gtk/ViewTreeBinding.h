@@ -8,6 +8,8 @@
 // [X] push buttons whose press (also through AT-SPI's "click") performs the model's click
 // [X] the custom progress bar, following the model's state
 // [X] accessible names from the views' accessibility labels
+// [X] every size, spacing and font size at the desktop's text scale, so large text enlarges the
+//     whole layout in proportion
 // [ ] clipping a label's last line without an ellipsis: GTK ellipsizes whatever is cut
 // [ ] key equivalents of buttons, and bezel styles other than push
 // [ ] visual effect views below the window's content view: only the window draws the material
@@ -40,6 +42,8 @@ public:
     void viewDidChange(View& view, ViewProperty property) override;
     void appearanceDidChange();
     void scaleFactorDidChange(int scaleFactor);
+    // Lays every view out again at the settings' text scale.
+    void textScaleDidChange();
 
 private:
     struct Binding {
