@@ -6,6 +6,7 @@
 //     the container alone
 #include "platform/gtk/ViewTreeBinding.h"
 
+#include "platform/gtk/FontChoice.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/LayoutTranslation.h"
 #include "platform/gtk/Palette.h"
@@ -31,16 +32,6 @@ GtkAlign gtkAlign(AxisAlignment alignment) {
     case AxisAlignment::fill: break;
     }
     return GTK_ALIGN_FILL;
-}
-
-PangoWeight pangoWeight(FontWeight weight) {
-    switch (weight) {
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
-    case FontWeight::regular: break;
-    }
-    return PANGO_WEIGHT_NORMAL;
 }
 
 guint16 colorChannel(double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
@@ -214,10 +205,8 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     PangoAttrList* attributes = pango_attr_list_new();
     // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
     // and grow with the desktop's text scale like every other size.
-    pango_attr_list_insert(attributes,
-                           pango_attr_size_new_absolute(static_cast<int>(
-                               std::lround(field.font().pointSize * settings_->textScale * PANGO_SCALE))));
-    pango_attr_list_insert(attributes, pango_attr_weight_new(pangoWeight(field.font().weight)));
+    insertFontAttributes(attributes, gtk_label_get_text(label), field.font().pointSize * settings_->textScale,
+                         field.font().weight);
     pango_attr_list_insert(attributes, pango_attr_foreground_new(colorChannel(color.red), colorChannel(color.green),
                                                                  colorChannel(color.blue)));
     pango_attr_list_insert(attributes, pango_attr_foreground_alpha_new(colorChannel(color.alpha)));
@@ -256,6 +245,8 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
         if (auto* field = dynamic_cast<TextField*>(&view)) {
             if (std::strcmp(gtk_label_get_text(GTK_LABEL(widget)), field->stringValue().c_str()) != 0) {
                 gtk_label_set_text(GTK_LABEL(widget), field->stringValue().c_str());
+                // The font attributes cover parts of the text by position.
+                applyLabelStyle(view, widget);
             }
         }
         break;
