@@ -57,6 +57,10 @@ void insertFontAttributes(PangoAttrList* attributes, std::string_view text, doub
     pango_attr_list_insert(attributes,
                            pango_attr_size_new_absolute(static_cast<int>(std::lround(pixelSize * PANGO_SCALE))));
     pango_attr_list_insert(attributes, pango_attr_weight_new(latinWeight(weight)));
+    insertChineseAttributes(attributes, text, weight);
+}
+
+void insertChineseAttributes(PangoAttrList* attributes, std::string_view text, FontWeight weight) {
     PangoLanguage* chinese = pango_language_from_string(chineseLanguage);
     const PangoWeight weightOfChinese = chineseWeight(weight);
     for (const ByteRange& range : chineseRanges(text)) {

@@ -38,4 +38,8 @@ inline constexpr const char* chineseLanguage = "zh-cn";
 // Adds the font attributes for `text` at `pixelSize` and `weight` to the list.
 void insertFontAttributes(PangoAttrList* attributes, std::string_view text, double pixelSize, FontWeight weight);
 
+// Adds only what the Chinese parts of a text of `weight` need (language, and weight where it
+// differs), for text whose size and weight the style sheet sets, such as a button's title.
+void insertChineseAttributes(PangoAttrList* attributes, std::string_view text, FontWeight weight);
+
 } // namespace kestrova::platform::gtk

@@ -92,6 +92,13 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         widget = gtk_button_new_with_label(button->title().c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
+        if (GtkWidget* title = gtk_bin_get_child(GTK_BIN(widget)); title && GTK_IS_LABEL(title)) {
+            // The style sheet sets the title's size and weight; its Chinese needs its language.
+            PangoAttrList* attributes = pango_attr_list_new();
+            insertChineseAttributes(attributes, button->title(), FontWeight::regular);
+            gtk_label_set_attributes(GTK_LABEL(title), attributes);
+            pango_attr_list_unref(attributes);
+        }
         // Push buttons keep the keyboard focus where it was when clicked with the pointer.
         gtk_widget_set_focus_on_click(widget, FALSE);
         g_signal_connect_data(widget, "clicked", G_CALLBACK(onButtonClicked),
