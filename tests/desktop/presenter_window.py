@@ -52,3 +52,19 @@ def still_capture(desktop, window, work_dir, name="window"):
 
     wait_for(settled, STARTUP_TIMEOUT, interval=0.1, what="the window to stand still")
     return shots[-1]
+
+
+VIEW_ROLES = ("icon", "label", "push button", "progress bar")
+
+
+def laid_out(desktop, display):
+    """{(role, text or name): (x, y, width, height) in the window} of every showing view of the
+    failure display, read through the desktop's accessibility agent."""
+    def complete():
+        frame = desktop.agent.tree(display.process.pid, extents=True)
+        if frame is None:
+            return None
+        nodes = [node for node in frame.walk() if node.role in VIEW_ROLES and node.showing]
+        boxes = {(node.role, node.text or node.name): tuple(node.extents) for node in nodes}
+        return boxes if len(boxes) == len(nodes) and any(role == "push button" for role, _ in boxes) else None
+    return wait_for(complete, STARTUP_TIMEOUT, what="the failure display's accessible views")

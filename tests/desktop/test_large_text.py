@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from presenter_window import failure_display, still_capture
+from presenter_window import failure_display, laid_out, still_capture
 from text_settings import XSettings, set_x_resources
 from harness.desktop import Desktop
 from harness.build_programs import REPOSITORY
@@ -13,20 +13,7 @@ from harness.waiting import STARTUP_TIMEOUT, wait_for
 from harness.x11 import geometry
 
 STANDARD_SIZE = (430, 260)
-ROLES = ("icon", "label", "push button", "progress bar")
 ICON_SVG = REPOSITORY / "resources" / "kestrova-icon.svg"
-
-
-def laid_out(desktop, display):
-    """The (role, name or text) -> (x, y, width, height) in the window of every showing view."""
-    def complete():
-        frame = desktop.agent.tree(display.process.pid, extents=True)
-        if frame is None:
-            return None
-        nodes = [node for node in frame.walk() if node.role in ROLES and node.showing]
-        boxes = {(node.role, node.text or node.name): tuple(node.extents) for node in nodes}
-        return boxes if len(boxes) == len(nodes) and any(role == "push button" for role, _ in boxes) else None
-    return wait_for(complete, STARTUP_TIMEOUT, what="the failure display's accessible views")
 
 
 @pytest.fixture(scope="module")
