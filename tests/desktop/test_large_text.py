@@ -59,14 +59,17 @@ def icon_bitmap(side, folder):
     return grey(png, "-background", "white", "-flatten")
 
 
-@pytest.mark.parametrize("setting", ["X resource Xft.dpi", "XSETTINGS Xft/DPI"])
+@pytest.mark.parametrize("setting", ["X resource Xft.dpi", "XSETTINGS Xft/DPI", "GDK_DPI_SCALE"])
 def test_144_dpi_draws_the_standard_layout_at_one_and_a_half_times(presenter, standard, tmp_path, setting):
     with Desktop(tmp_path / "desktop") as desktop:
-        if setting.startswith("X resource"):
+        env = None
+        if setting == "X resource Xft.dpi":
             set_x_resources(desktop, ["Xft.dpi: 144"])
-        else:
+        elif setting == "XSETTINGS Xft/DPI":
             XSettings(desktop, tmp_path, {"Xft/DPI": 144 * 1024})
-        display = failure_display(desktop, presenter, tmp_path)
+        else:
+            env = dict(desktop.env, GDK_DPI_SCALE="1.5")
+        display = failure_display(desktop, presenter, tmp_path, env)
         assert_enlarged(display, laid_out(desktop, display), standard, 1.5)
 
 
