@@ -1,4 +1,5 @@
 """The presenter's window brought to a display that stands still, for screenshots."""
+import json
 from collections import namedtuple
 
 from harness.screenshots import capture as capture_window
@@ -8,8 +9,9 @@ from harness.x11 import geometry as window_geometry
 
 LIGHT = 200  # the lowest grey level that still counts as a light background
 
-# The window's id, its (x, y, width, height) on the screen, its grey levels and the PNG they came from.
-Display = namedtuple("Display", "window geometry pixels png")
+# The window's id, its (x, y, width, height) on the screen, its grey levels, the PNG they came from
+# and the presenter's process.
+Display = namedtuple("Display", "window geometry pixels png process")
 
 
 def start_presenter(desktop, presenter, work_dir, env=None):
@@ -25,22 +27,44 @@ def start_presenter(desktop, presenter, work_dir, env=None):
     return process, session
 
 
-def failure_display(desktop, presenter, work_dir, env=None):
-    """Shows the failure display, whose bar stands still, and returns it as a Display.
+def failure_display(desktop, presenter, work_dir, env=None, message="磁盘空间不足"):
+    """Shows the failure display with the installer's message, whose bar stands still, and returns
+    it as a Display.
 
     The display is taken once three screenshots in a row are the same: until the failure display
     is drawn, the running bar moves."""
     process, session = start_presenter(desktop, presenter, work_dir, env)
     window = wait_for(lambda: (desktop.windows_of(process) or [None])[-1], STARTUP_TIMEOUT,
                       what="the presenter's window")
-    write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
+    write_atomically(session / "install-failed.json", json.dumps({"message": message}, ensure_ascii=False))
+    pixels, png = still_capture(desktop, window, work_dir)
+    return Display(window, window_geometry(desktop, window), pixels, png, process)
+
+
+def still_capture(desktop, window, work_dir, name="window"):
+    """The window's grey levels and PNG once three screenshots in a row are the same."""
     shots = []
 
     def settled():
-        png = work_dir / ("window-%d.png" % (len(shots) % 3))
+        png = work_dir / ("%s-%d.png" % (name, len(shots) % 3))
         shots.append((capture_window(desktop, window, png), png))
         return len(shots) >= 3 and shots[-1][0].pixels == shots[-2][0].pixels == shots[-3][0].pixels
 
-    wait_for(settled, STARTUP_TIMEOUT, interval=0.1, what="the failure display to stand still")
-    pixels, png = shots[-1]
-    return Display(window, window_geometry(desktop, window), pixels, png)
+    wait_for(settled, STARTUP_TIMEOUT, interval=0.1, what="the window to stand still")
+    return shots[-1]
+
+
+VIEW_ROLES = ("icon", "label", "push button", "progress bar")
+
+
+def laid_out(desktop, display):
+    """{(role, text or name): (x, y, width, height) in the window} of every showing view of the
+    failure display, read through the desktop's accessibility agent."""
+    def complete():
+        frame = desktop.agent.tree(display.process.pid, extents=True)
+        if frame is None:
+            return None
+        nodes = [node for node in frame.walk() if node.role in VIEW_ROLES and node.showing]
+        boxes = {(node.role, node.text or node.name): tuple(node.extents) for node in nodes}
+        return boxes if len(boxes) == len(nodes) and any(role == "push button" for role, _ in boxes) else None
+    return wait_for(complete, STARTUP_TIMEOUT, what="the failure display's accessible views")

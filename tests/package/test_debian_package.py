@@ -30,8 +30,10 @@ def test_control_fields_name_the_package_and_what_it_needs(deb):
     names = {option.split()[0] for alternatives in depends for option in alternatives.split("|")}
     # Found by dpkg-shlibdeps from what the programs link.
     assert {"libgtk-3-0", "libc6", "libstdc++6", "libutf8proc2"} <= names
-    # Loaded at run time without being linked: the font of the Chinese texts.
-    assert any(alternatives.startswith("fonts-wqy-microhei") for alternatives in depends)
+    # Loaded at run time without being linked: the font of the Chinese texts. apt takes the first
+    # alternative on a fresh install, and that one must have a bold face for the title.
+    fonts = [alternatives.split("|") for alternatives in depends if "fonts-" in alternatives]
+    assert [[option.split()[0] for option in options] for options in fonts] == [["fonts-noto-cjk", "fonts-wqy-microhei"]]
 
 
 def test_files_are_the_programs_icon_and_manual_pages_under_usr(deb, unpacked):

@@ -1,5 +1,5 @@
-// What the application object has decided that its windows follow: appearance, activation
-// policy and icon.
+// What the application object has decided that its windows follow: appearance, contrast, text
+// scale, activation policy and icon.
 // [X] shared by the application and its windows, so a window never reaches a destroyed
 //     application
 #pragma once
@@ -14,6 +14,10 @@ namespace kestrova::platform::gtk {
 
 struct ApplicationSettings {
     Appearance appearance = Appearance::light;
+    // The desktop asks for stronger text colours (a high-contrast theme or setting).
+    bool increasedContrast = false;
+    // Pixels per point: the desktop's font resolution over the standard 96 dpi.
+    double textScale = 1;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     std::shared_ptr<const Image> icon;
     // Set by the application while it lives: a window the user closed tells it here.

@@ -54,4 +54,12 @@ GtkWidget* fixedSizeEventBoxNew(int width, int height) {
     return GTK_WIDGET(box);
 }
 
+void fixedSizeEventBoxSetSize(GtkWidget* widget, int width, int height) {
+    auto* box = asBox(widget);
+    if (box->width == width && box->height == height) return;
+    box->width = width;
+    box->height = height;
+    gtk_widget_queue_resize(widget);
+}
+
 } // namespace kestrova::platform::gtk

@@ -9,5 +9,7 @@
 namespace kestrova::platform::gtk {
 
 GtkWidget* fixedSizeEventBoxNew(int width, int height);
+// A new size, for instance when the desktop's text scale changes; the box asks for it at once.
+void fixedSizeEventBoxSetSize(GtkWidget* box, int width, int height);
 
 } // namespace kestrova::platform::gtk

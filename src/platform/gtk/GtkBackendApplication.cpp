@@ -4,8 +4,10 @@
 #include "platform/gtk/GtkBackendApplication.h"
 
 #include "platform/Process.h"
+#include "platform/gtk/ContrastPreference.h"
 #include "platform/gtk/GtkWindowPeer.h"
 #include "platform/gtk/StyleSheet.h"
+#include "platform/gtk/TextScale.h"
 
 #include <gtk/gtk.h>
 
@@ -19,19 +21,57 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
       workspace_(std::move(workspace)) {
     settings_->icon = std::move(icon);
     settings_->windowDidClose = [this] { windowDidClose(); };
-    if (hasDisplay_) applyAppearance(settings_->appearance);
+    if (hasDisplay_) followDesktopSettings();
 }
 
 GtkBackendApplication::~GtkBackendApplication() {
     settings_->windowDidClose = nullptr;
+    if (hasDisplay_) {
+        if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
+        if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handlers_disconnect_by_data(settings, this);
+    }
     if (loop_) g_main_loop_unref(loop_);
+}
+
+void GtkBackendApplication::followDesktopSettings() {
+    // GtkSettings sets the screen's resolution when it is made, so it comes first.
+    GtkSettings* gtkSettings = gtk_settings_get_default();
+    GdkScreen* screen = gdk_screen_get_default();
+    settings_->textScale = desktopTextScale(screen);
+    gnomeHighContrast_ = gnomeAsksForHighContrast();
+    settings_->increasedContrast = gnomeHighContrast_ || themeAsksForHighContrast(gtkSettings);
+    applyStyle();
+    if (screen) g_signal_connect(screen, "notify::resolution", G_CALLBACK(onResolutionChanged), this);
+    if (gtkSettings) g_signal_connect(gtkSettings, "notify::gtk-theme-name", G_CALLBACK(onThemeChanged), this);
+}
+
+void GtkBackendApplication::applyStyle() {
+    applyAppearance(StyleChoice{settings_->appearance, settings_->increasedContrast, settings_->textScale});
+}
+
+void GtkBackendApplication::onResolutionChanged(GObject* screen, GParamSpec*, gpointer data) {
+    auto* application = static_cast<GtkBackendApplication*>(data);
+    const double scale = desktopTextScale(GDK_SCREEN(screen));
+    if (scale == application->settings_->textScale) return;
+    application->settings_->textScale = scale;
+    application->applyStyle();
+    for (GtkWindowPeer* peer : application->livePeers()) peer->textScaleDidChange();
+}
+
+void GtkBackendApplication::onThemeChanged(GObject* settings, GParamSpec*, gpointer data) {
+    auto* application = static_cast<GtkBackendApplication*>(data);
+    const bool increased = application->gnomeHighContrast_ || themeAsksForHighContrast(GTK_SETTINGS(settings));
+    if (increased == application->settings_->increasedContrast) return;
+    application->settings_->increasedContrast = increased;
+    application->applyStyle();
+    for (GtkWindowPeer* peer : application->livePeers()) peer->appearanceDidChange();
 }
 
 void GtkBackendApplication::setAppearance(Appearance appearance) {
     if (appearance == settings_->appearance) return;
     settings_->appearance = appearance;
     if (!hasDisplay_) return;
-    applyAppearance(appearance);
+    applyStyle();
     for (GtkWindowPeer* peer : livePeers()) peer->appearanceDidChange();
 }
 

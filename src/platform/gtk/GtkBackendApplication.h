@@ -3,6 +3,7 @@
 // [X] terminate: the delegate hears of it once, the display is flushed, the process ends with 0
 // [X] works without a display: loop, timers and queues run; no windows are made
 // [X] light appearance whatever the desktop prefers; dark on request
+// [X] the desktop's text scale and high-contrast request, at start and when they change
 // [X] accessory policy: no taskbar or pager entry for our windows
 // [X] activation: raise and focus our windows; attention as the X11 urgency hint
 // [ ] a dock icon and its bouncing: X11 has none; the urgency hint is what desktops show
@@ -14,7 +15,7 @@
 #include "platform/gtk/GLibMainQueue.h"
 #include "platform/gtk/GLibRunLoop.h"
 
-#include <glib.h>
+#include <glib-object.h>
 
 #include <memory>
 #include <vector>
@@ -51,11 +52,17 @@ public:
 
 private:
     static gboolean finishLaunching(gpointer application);
+    static void onResolutionChanged(GObject* screen, GParamSpec* property, gpointer application);
+    static void onThemeChanged(GObject* settings, GParamSpec* property, gpointer application);
+    void followDesktopSettings();
+    void applyStyle();
     void windowDidClose();
     // The peers of the windows that still exist.
     std::vector<GtkWindowPeer*> livePeers();
 
     bool hasDisplay_;
+    // GNOME's high-contrast setting as it was at start.
+    bool gnomeHighContrast_ = false;
     std::shared_ptr<ApplicationSettings> settings_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     GLibRunLoop runLoop_;

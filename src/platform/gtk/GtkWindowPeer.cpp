@@ -10,6 +10,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <cmath>
+
 namespace kestrova::platform::gtk {
 namespace {
 
@@ -88,6 +90,30 @@ void GtkWindowPeer::requestAttention() {
 
 void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
 
+void GtkWindowPeer::textScaleDidChange() {
+    if (!window_) return;
+    // The window keeps its centre where it is while it grows or shrinks.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    fixedSizeEventBoxSetSize(background_, scaledWidth(), scaledHeight());
+    binding_.textScaleDidChange();
+    if (gtk_widget_get_visible(window_)) {
+        gtk_window_move(GTK_WINDOW(window_), x + (width - scaledWidth()) / 2, y + (height - scaledHeight()) / 2);
+    }
+}
+
+int GtkWindowPeer::scaledWidth() const {
+    return static_cast<int>(std::lround(contentSize_.width * settings_->textScale));
+}
+
+int GtkWindowPeer::scaledHeight() const {
+    return static_cast<int>(std::lround(contentSize_.height * settings_->textScale));
+}
+
 void GtkWindowPeer::activationPolicyDidChange() {
     if (!window_) return;
     const gboolean skip = settings_->activationPolicy != ActivationPolicy::regular;
@@ -113,8 +139,8 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_window_set_decorated(gtkWindow, titled && !contentUnderTitleBar);
     gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
     gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
-    const Size size = window.contentRect().size;
-    gtk_window_set_default_size(gtkWindow, static_cast<int>(size.width), static_cast<int>(size.height));
+    contentSize_ = window.contentRect().size;
+    gtk_window_set_default_size(gtkWindow, scaledWidth(), scaledHeight());
 
     // Without a window manager these hints reach _NET_WM_STATE only when set before the first map.
     if (settings_->activationPolicy != ActivationPolicy::regular) {
@@ -142,7 +168,7 @@ void GtkWindowPeer::realize(Window& window) {
 
     // The background takes the presses that no control takes, to move the window by them.
     // It also holds the window at the content size: a long text ellipsizes instead of widening it.
-    background_ = fixedSizeEventBoxNew(static_cast<int>(size.width), static_cast<int>(size.height));
+    background_ = fixedSizeEventBoxNew(scaledWidth(), scaledHeight());
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(background_), FALSE);
     gtk_widget_add_events(background_, GDK_BUTTON_PRESS_MASK);
     g_signal_connect(background_, "button-press-event", G_CALLBACK(onBackgroundPress), this);

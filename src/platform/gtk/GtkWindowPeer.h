@@ -10,6 +10,7 @@
 // [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY)
 // [X] urgency hint on request, cleared when the window gets the focus
 // [X] a translucent material (RGBA visual) only where a compositor runs
+// [X] the content size at the desktop's text scale, resized about its centre when the scale changes
 // [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
 //     open windows on the current workspace anyway, and there is no full-screen auxiliary level
 // [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
@@ -42,6 +43,7 @@ public:
     void activate();
     void requestAttention();
     void appearanceDidChange();
+    void textScaleDidChange();
     // Reaches _NET_WM_STATE later only through a window manager.
     void activationPolicyDidChange();
 
@@ -49,6 +51,9 @@ private:
     void realize(Window& window);
     void buildContent(Window& window);
     void moveToCenter();
+    // The model's content size in pixels at the present text scale.
+    int scaledWidth() const;
+    int scaledHeight() const;
 
     static void onRealize(GtkWidget* widget, gpointer peer);
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
@@ -62,6 +67,7 @@ private:
     GtkWidget* background_ = nullptr;
     bool centerRequested_ = false;
     WindowStyleMask styleMask_ = 0;
+    Size contentSize_;
     bool movableByBackground_ = false;
 };
 

@@ -29,12 +29,12 @@ LayoutRelation inverted(LayoutRelation relation) {
     return LayoutRelation::equal;
 }
 
-std::vector<ContainerRelation> relationsToContainer(const View& view, const View& container) {
+std::vector<ContainerRelation> relationsToContainer(const View& view, const View& container, double scale) {
     std::vector<ContainerRelation> relations;
     for (const auto& constraint : view.constraints()) {
         const auto second = constraint->secondItem();
         if (second.get() == &container && constraint->firstAttribute() == constraint->secondAttribute()) {
-            relations.push_back({constraint->firstAttribute(), constraint->relation(), constraint->constant()});
+            relations.push_back({constraint->firstAttribute(), constraint->relation(), constraint->constant() * scale});
         }
     }
     // A constraint written from the container's side says the same with the sides swapped.
@@ -42,7 +42,7 @@ std::vector<ContainerRelation> relationsToContainer(const View& view, const View
         const auto second = constraint->secondItem();
         if (second.get() == &view && constraint->firstAttribute() == constraint->secondAttribute()) {
             relations.push_back(
-                {constraint->firstAttribute(), inverted(constraint->relation()), -constraint->constant()});
+                {constraint->firstAttribute(), inverted(constraint->relation()), -constraint->constant() * scale});
         }
     }
     return relations;
@@ -79,10 +79,10 @@ AxisPlacement placeOnAxis(const AxisConstraints& axis) {
 
 } // namespace
 
-Placement placementInContainer(const View& view, const View& container) {
+Placement placementInContainer(const View& view, const View& container, double scale) {
     AxisConstraints horizontal;
     AxisConstraints vertical;
-    for (const auto& relation : relationsToContainer(view, container)) {
+    for (const auto& relation : relationsToContainer(view, container, scale)) {
         const bool equal = relation.relation == LayoutRelation::equal;
         switch (relation.attribute) {
         case LayoutAttribute::centerX:
@@ -108,11 +108,11 @@ Placement placementInContainer(const View& view, const View& container) {
     return {placeOnAxis(horizontal), placeOnAxis(vertical)};
 }
 
-SizeRequest sizeRequestOf(const View& view) {
+SizeRequest sizeRequestOf(const View& view, double scale) {
     SizeRequest request;
     for (const auto& constraint : view.constraints()) {
         if (constraint->secondItem()) continue;
-        const int value = pixels(constraint->constant());
+        const int value = pixels(constraint->constant() * scale);
         const bool isWidth = constraint->firstAttribute() == LayoutAttribute::width;
         const bool isHeight = constraint->firstAttribute() == LayoutAttribute::height;
         if (!isWidth && !isHeight) continue;
@@ -129,13 +129,13 @@ SizeRequest sizeRequestOf(const View& view) {
     return request;
 }
 
-std::vector<int> leadingSpacings(const StackView& stack) {
+std::vector<int> leadingSpacings(const StackView& stack, double scale) {
     const auto& views = stack.arrangedSubviews();
     std::vector<int> spacings(views.size(), 0);
     const View* previousVisible = nullptr;
     for (std::size_t index = 0; index < views.size(); ++index) {
         if (views[index]->isHidden()) continue;
-        if (previousVisible) spacings[index] = pixels(stack.spacingAfter(*previousVisible));
+        if (previousVisible) spacings[index] = pixels(stack.spacingAfter(*previousVisible) * scale);
         previousVisible = views[index].get();
     }
     return spacings;

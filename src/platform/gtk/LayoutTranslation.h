@@ -4,6 +4,7 @@
 // [X] width <= constant: a cap on the natural width (honoured by labels)
 // [X] centerX/centerY == container + constant, leading >= / trailing <= container with margins
 // [X] stack spacing and custom spacing after a view, recomputed when arranged views hide or show
+// [X] every constant multiplied by the desktop's text scale before it is rounded to pixels
 // [ ] a general constraint solver: only constraints between a view and its container, or on the
 //     view alone, are understood; priorities below required are treated as required
 #pragma once
@@ -41,14 +42,17 @@ struct SizeRequest {
     friend bool operator==(const SizeRequest&, const SizeRequest&) = default;
 };
 
+// Each function takes the model's points to pixels at `scale` pixels per point: 1 at the
+// desktop's standard text size, more where the desktop enlarges text.
+
 // The placement that the active constraints between the view and its container ask for. Either
 // item of a constraint may be the view; constraints involving other views are ignored.
-Placement placementInContainer(const View& view, const View& container);
+Placement placementInContainer(const View& view, const View& container, double scale = 1);
 
-SizeRequest sizeRequestOf(const View& view);
+SizeRequest sizeRequestOf(const View& view, double scale = 1);
 
 // The space before each arranged view along the stack's axis: the spacing after the previous
 // visible view, and nothing for the first visible view or a hidden one.
-std::vector<int> leadingSpacings(const StackView& stack);
+std::vector<int> leadingSpacings(const StackView& stack, double scale = 1);
 
 } // namespace kestrova::platform::gtk

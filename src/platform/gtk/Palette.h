@@ -1,6 +1,8 @@
 // The colours of our windows in each appearance, independent of the desktop's theme.
 // [X] light and dark appearance with the three semantic label colours
-// [ ] accent colour and increased contrast from the desktop: the palette is fixed
+// [X] increased contrast: every label colour at least 7:1 on the material, and control edges that
+//     stand out at 3:1, for desktops that ask for high contrast
+// [ ] accent colour from the desktop: the accent is fixed
 #pragma once
 
 #include "platform/Application.h"
@@ -35,6 +37,11 @@ struct Palette {
 
 inline constexpr double translucentMaterialAlpha = 0.94;
 
-const Palette& paletteFor(Appearance appearance);
+const Palette& paletteFor(Appearance appearance, bool increasedContrast = false);
+
+// The contrast ratio of two opaque colours by their relative luminance, from 1 to 21.
+double contrastRatio(const Rgba& first, const Rgba& second);
+// The colour seen where `color` is drawn over the opaque `backdrop`.
+Rgba composited(const Rgba& color, const Rgba& backdrop);
 
 } // namespace kestrova::platform::gtk

@@ -41,8 +41,14 @@ GtkCssProvider* installedProvider = nullptr;
 
 } // namespace
 
-std::string styleSheetText(Appearance appearance, bool composited) {
-    const Palette& palette = paletteFor(appearance);
+std::string styleSheetText(const StyleChoice& choice, bool composited) {
+    const Palette& palette = paletteFor(choice.appearance, choice.increasedContrast);
+    // Lengths in points, written as whole pixels at the text scale; font sizes keep their fraction.
+    const auto px = [&choice](double points) { return std::to_string(std::lround(points * choice.textScale)) + "px"; };
+    const auto fontPx = [&choice](double points) {
+        const double pixels = points * choice.textScale;
+        return (pixels == std::round(pixels) ? std::to_string(std::lround(pixels)) : number(pixels)) + "px";
+    };
     // Without a compositor the material is opaque: there is nothing to show through it.
     const double materialAlpha = composited ? translucentMaterialAlpha : 1.0;
     const std::string scope = std::string("window.") + windowStyleClass;
@@ -50,15 +56,16 @@ std::string styleSheetText(Appearance appearance, bool composited) {
     text += scope + " {\n  background-color: " + css(palette.backgroundBottom, materialAlpha) +
             ";\n  background-image: linear-gradient(to bottom, " + css(palette.backgroundTop, materialAlpha) + ", " +
             css(palette.backgroundBottom, materialAlpha) + ");\n  color: " + css(palette.label) + ";\n" +
-            (composited ? "  border-radius: 10px;\n" : "") + "}\n";
-    text += scope + " button {\n  min-height: 20px;\n  min-width: 56px;\n  padding: 2px 14px;\n"
-                    "  border: 1px solid " + css(palette.buttonBorder) + ";\n  border-radius: 5px;\n"
-                    "  background-color: " + css(palette.buttonFace) + ";\n  background-image: none;\n"
-                    "  box-shadow: 0 1px 1px rgba(0,0,0,0.06);\n  color: " + css(palette.label) + ";\n"
-                    "  text-shadow: none;\n  -gtk-icon-shadow: none;\n  transition: none;\n"
-                    "  outline-color: " + css(palette.fill, 0.6) + ";\n  outline-style: solid;\n"
-                    "  outline-width: 2px;\n  outline-offset: 1px;\n  -gtk-outline-radius: 6px;\n"
-                    "  font-size: 13px;\n  font-weight: normal;\n}\n";
+            (composited ? "  border-radius: " + px(10) + ";\n" : "") + "}\n";
+    text += scope + " button {\n  min-height: " + px(20) + ";\n  min-width: " + px(56) + ";\n  padding: " + px(2) +
+            " " + px(14) + ";\n  border: " + px(1) + " solid " + css(palette.buttonBorder) +
+            ";\n  border-radius: " + px(5) + ";\n  background-color: " + css(palette.buttonFace) +
+            ";\n  background-image: none;\n  box-shadow: 0 " + px(1) + " " + px(1) +
+            " rgba(0,0,0,0.06);\n  color: " + css(palette.label) +
+            ";\n  text-shadow: none;\n  -gtk-icon-shadow: none;\n  transition: none;\n  outline-color: " +
+            css(palette.fill, 0.6) + ";\n  outline-style: solid;\n  outline-width: " + px(2) +
+            ";\n  outline-offset: " + px(1) + ";\n  -gtk-outline-radius: " + px(6) + ";\n  font-size: " +
+            fontPx(13) + ";\n  font-weight: normal;\n}\n";
     text += scope + " button:hover, " + scope + " button:backdrop {\n  background-color: " +
             css(palette.buttonFace) + ";\n  color: " + css(palette.label) + ";\n  background-image: none;\n}\n";
     text += scope + " button:active, " + scope + " button:checked {\n  background-color: " +
@@ -67,12 +74,12 @@ std::string styleSheetText(Appearance appearance, bool composited) {
     return text;
 }
 
-void applyAppearance(Appearance appearance) {
+void applyAppearance(const StyleChoice& choice) {
     GtkSettings* settings = gtk_settings_get_default();
     GdkScreen* screen = gdk_screen_get_default();
     if (!settings || !screen) return;
 
-    const gboolean wantDark = appearance == Appearance::dark;
+    const gboolean wantDark = choice.appearance == Appearance::dark;
     gboolean prefersDark = FALSE;
     gchar* themeName = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefersDark, "gtk-theme-name", &themeName, nullptr);
@@ -85,7 +92,7 @@ void applyAppearance(Appearance appearance) {
     g_free(themeName);
 
     GtkCssProvider* provider = gtk_css_provider_new();
-    const std::string text = styleSheetText(appearance, gdk_screen_is_composited(screen));
+    const std::string text = styleSheetText(choice, gdk_screen_is_composited(screen));
     gtk_css_provider_load_from_data(provider, text.c_str(), static_cast<gssize>(text.size()), nullptr);
     if (installedProvider) {
         gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(installedProvider));

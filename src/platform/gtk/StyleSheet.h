@@ -2,6 +2,8 @@
 // [X] light or dark whatever the desktop prefers: prefer-dark setting, a non-dark theme variant
 //     and our CSS above the theme (GTK_THEME=…:dark and dark system themes lose to it)
 // [X] the window material as a subtle gradient, translucent only when a compositor runs
+// [X] button metrics and the window's corner radius at the desktop's text scale
+// [X] stronger label colours when the desktop asks for high contrast
 // [ ] the blurred desktop behind the window: GTK 3 on X11 cannot blur what lies behind
 // [ ] the user's gtk.css keeps the last word, as GTK intends
 #pragma once
@@ -12,12 +14,19 @@
 
 namespace kestrova::platform::gtk {
 
+// How our windows look: what the application chose and what the desktop asks for.
+struct StyleChoice {
+    Appearance appearance = Appearance::light;
+    bool increasedContrast = false;
+    double textScale = 1; // pixels per point
+};
+
 // The CSS for our windows and buttons. Labels are coloured by their own attributes.
-std::string styleSheetText(Appearance appearance, bool composited);
+std::string styleSheetText(const StyleChoice& choice, bool composited);
 
 // Applies the appearance to GTK's settings and installs (or replaces) our style sheet on the
 // default screen. Needs an open display.
-void applyAppearance(Appearance appearance);
+void applyAppearance(const StyleChoice& choice);
 
 // The style class that scopes our CSS to our windows.
 inline constexpr const char* windowStyleClass = "kestrova-window";

@@ -7,6 +7,7 @@
 #include "platform/gtk/ViewTreeBinding.h"
 
 #include "platform/gtk/ButtonFocusOnShow.h"
+#include "platform/gtk/FontChoice.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/LayoutTranslation.h"
 #include "platform/gtk/Palette.h"
@@ -32,16 +33,6 @@ GtkAlign gtkAlign(AxisAlignment alignment) {
     case AxisAlignment::fill: break;
     }
     return GTK_ALIGN_FILL;
-}
-
-PangoWeight pangoWeight(FontWeight weight) {
-    switch (weight) {
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
-    case FontWeight::regular: break;
-    }
-    return PANGO_WEIGHT_NORMAL;
 }
 
 guint16 colorChannel(double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
@@ -101,10 +92,17 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
     } else if (dynamic_cast<ImageView*>(&view)) {
         widget = gtk_image_new();
     } else if (dynamic_cast<ProgressIndicator*>(&view)) {
-        widget = progressBarNew(paletteFor(settings_->appearance));
+        widget = progressBarNew(paletteFor(settings_->appearance, settings_->increasedContrast));
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         widget = gtk_button_new_with_label(button->title().c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
+        if (GtkWidget* title = gtk_bin_get_child(GTK_BIN(widget)); title && GTK_IS_LABEL(title)) {
+            // The style sheet sets the title's size and weight; its Chinese needs its language.
+            PangoAttrList* attributes = pango_attr_list_new();
+            insertChineseAttributes(attributes, button->title(), FontWeight::regular);
+            gtk_label_set_attributes(GTK_LABEL(title), attributes);
+            pango_attr_list_unref(attributes);
+        }
         // Push buttons keep the keyboard focus where it was when clicked with the pointer.
         gtk_widget_set_focus_on_click(widget, FALSE);
         g_signal_connect_data(widget, "clicked", G_CALLBACK(onButtonClicked),
@@ -159,7 +157,7 @@ GtkWidget* ViewTreeBinding::buildStack(StackView& stack) {
 }
 
 void ViewTreeBinding::applyOwnLayout(View& view, GtkWidget* widget) {
-    const SizeRequest request = sizeRequestOf(view);
+    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
     gtk_widget_set_size_request(widget, request.width.value_or(-1), request.height.value_or(-1));
     if (dynamic_cast<TextField*>(&view)) widthLimitedLabelSetMaximumWidth(widget, request.maximumWidth.value_or(-1));
 }
@@ -168,7 +166,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
     GtkWidget* widget = widgetFor(view);
     View* container = view.superview();
     if (!widget || !container || dynamic_cast<StackView*>(container)) return;
-    const Placement placement = placementInContainer(view, *container);
+    const Placement placement = placementInContainer(view, *container, settings_->textScale);
     gtk_widget_set_halign(widget, gtkAlign(placement.horizontal.alignment));
     gtk_widget_set_margin_start(widget, placement.horizontal.marginStart);
     gtk_widget_set_margin_end(widget, placement.horizontal.marginEnd);
@@ -178,7 +176,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
 }
 
 void ViewTreeBinding::applyStackSpacing(const StackView& stack) {
-    const auto spacings = leadingSpacings(stack);
+    const auto spacings = leadingSpacings(stack, settings_->textScale);
     const auto& views = stack.arrangedSubviews();
     for (std::size_t index = 0; index < views.size(); ++index) {
         GtkWidget* widget = widgetFor(*views[index]);
@@ -214,12 +212,12 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     gtk_label_set_ellipsize(label, limited ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     gtk_label_set_lines(label, wraps && field.maximumNumberOfLines() > 0 ? field.maximumNumberOfLines() : -1);
 
-    const Rgba& color = paletteFor(settings_->appearance).textColor(field.textColor());
+    const Rgba& color = paletteFor(settings_->appearance, settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
-    // Points are taken as pixels at scale 1, as the toolkit we follow draws them.
-    pango_attr_list_insert(attributes, pango_attr_size_new_absolute(
-                                           static_cast<int>(std::lround(field.font().pointSize * PANGO_SCALE))));
-    pango_attr_list_insert(attributes, pango_attr_weight_new(pangoWeight(field.font().weight)));
+    // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
+    // and grow with the desktop's text scale like every other size.
+    insertFontAttributes(attributes, gtk_label_get_text(label), field.font().pointSize * settings_->textScale,
+                         field.font().weight);
     pango_attr_list_insert(attributes, pango_attr_foreground_new(colorChannel(color.red), colorChannel(color.green),
                                                                  colorChannel(color.blue)));
     pango_attr_list_insert(attributes, pango_attr_foreground_alpha_new(colorChannel(color.alpha)));
@@ -229,17 +227,17 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
 
 void ViewTreeBinding::applyImage(View& view, GtkWidget* widget) {
     const auto& imageView = static_cast<const ImageView&>(view);
-    const SizeRequest request = sizeRequestOf(view);
+    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
     const auto& image = imageView.image();
     if (!image) {
         gtk_image_clear(GTK_IMAGE(widget));
         return;
     }
-    const int width = request.width.value_or(64);
+    const int width = request.width.value_or(static_cast<int>(std::lround(64 * settings_->textScale)));
     const int height = request.height.value_or(width);
     const Layer* layer = imageView.layer();
-    cairo_surface_t* tile =
-        renderIconTile(*image, std::min(width, height), layer ? layer->cornerRadius : 0, scaleFactor_);
+    cairo_surface_t* tile = renderIconTile(*image, std::min(width, height),
+                                           layer ? layer->cornerRadius * settings_->textScale : 0, scaleFactor_);
     gtk_image_set_from_surface(GTK_IMAGE(widget), tile);
     cairo_surface_destroy(tile);
 }
@@ -258,6 +256,8 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
         if (auto* field = dynamic_cast<TextField*>(&view)) {
             if (std::strcmp(gtk_label_get_text(GTK_LABEL(widget)), field->stringValue().c_str()) != 0) {
                 gtk_label_set_text(GTK_LABEL(widget), field->stringValue().c_str());
+                // The font attributes cover parts of the text by position.
+                applyLabelStyle(view, widget);
                 announcer_.labelTextDidChange(widget);
             }
         }
@@ -283,7 +283,7 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
 }
 
 void ViewTreeBinding::appearanceDidChange() {
-    const Palette& palette = paletteFor(settings_->appearance);
+    const Palette& palette = paletteFor(settings_->appearance, settings_->increasedContrast);
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (!view) continue;
@@ -299,6 +299,18 @@ void ViewTreeBinding::scaleFactorDidChange(int scaleFactor) {
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (view && dynamic_cast<ImageView*>(view.get())) applyImage(*view, binding.widget);
+    }
+}
+
+void ViewTreeBinding::textScaleDidChange() {
+    for (auto& [key, binding] : bindings_) {
+        const auto view = binding.view.lock();
+        if (!view) continue;
+        applyOwnLayout(*view, binding.widget);
+        applyPlacement(*view);
+        if (const auto* stack = dynamic_cast<const StackView*>(view.get())) applyStackSpacing(*stack);
+        if (dynamic_cast<TextField*>(view.get())) applyLabelStyle(*view, binding.widget);
+        if (dynamic_cast<ImageView*>(view.get())) applyImage(*view, binding.widget);
     }
 }
 

@@ -12,6 +12,8 @@
 //     labels when the window first shows
 // [X] a group of buttons that appears in the active window takes the keyboard focus on its first
 //     button when nothing else has it
+// [X] every size, spacing and font size at the desktop's text scale, so large text enlarges the
+//     whole layout in proportion
 // [ ] clipping a label's last line without an ellipsis: GTK ellipsizes whatever is cut
 // [ ] key equivalents of buttons, and bezel styles other than push
 // [ ] visual effect views below the window's content view: only the window draws the material
@@ -45,6 +47,8 @@ public:
     void viewDidChange(View& view, ViewProperty property) override;
     void appearanceDidChange();
     void scaleFactorDidChange(int scaleFactor);
+    // Lays every view out again at the settings' text scale.
+    void textScaleDidChange();
 
 private:
     struct Binding {
