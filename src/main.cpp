@@ -2,18 +2,23 @@
 #include "app/ApplicationIcon.h"
 #include "app/UpdatePresenterMain.h"
 #include "platform/gtk/DesktopWorkspace.h"
+#include "platform/gtk/GdkLaunchSite.h"
 #include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/SessionBus.h"
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before any thread, and before GTK's accessibility bridge looks for a bus.
+    kestrova::platform::refuseSessionBusAutolaunch();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         return kestrova::platform::makeGtkApplication(std::move(icon),
-                                                      std::make_unique<kestrova::platform::DesktopWorkspace>());
+                                                      std::make_unique<kestrova::platform::DesktopWorkspace>(
+                                                          kestrova::platform::gdkLaunchSite()));
     });
     return 0;
 }

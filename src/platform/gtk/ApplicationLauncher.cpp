@@ -1,5 +1,7 @@
 #include "platform/gtk/ApplicationLauncher.h"
 
+#include "platform/gtk/SessionBus.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kestrova::platform {
@@ -17,7 +20,7 @@ namespace {
 
 // What the children report through the pipe. Each report is one write of eight bytes, which a pipe
 // delivers whole, so the reports of the two children never interleave.
-enum class ReportKind : std::int32_t { started = 1, forkFailed = 2, execFailed = 3 };
+enum class ReportKind : std::int32_t { started = 1, forkFailed = 2, execFailed = 3, exited = 4 };
 
 struct Report {
     ReportKind kind;
@@ -32,6 +35,7 @@ struct PreparedCommand {
     char* const* environment;
     const char* workingDirectory;
     const char* homeDirectory;
+    timespec grace;
 };
 
 void report(int fd, ReportKind kind, std::int32_t value) {
@@ -40,22 +44,18 @@ void report(int fd, ReportKind kind, std::int32_t value) {
     }
 }
 
-// Opens /dev/null on a standard descriptor that the presenter has closed, so that a file the program
-// opens later cannot become its standard output by accident.
-bool ensureOpen(int standardFd, int flags) {
-    if (fcntl(standardFd, F_GETFD) >= 0) {
-        return true;
-    }
+// Puts /dev/null on a standard descriptor, whatever the presenter has there.
+bool redirectToNull(int standardFd, int flags) {
     const int fd = open("/dev/null", flags);
     if (fd < 0) {
         return false;
     }
-    if (fd != standardFd) {
-        const int moved = dup2(fd, standardFd);
-        close(fd);
-        return moved == standardFd;
+    if (fd == standardFd) {
+        return true;
     }
-    return true;
+    const int moved = dup2(fd, standardFd);
+    close(fd);
+    return moved == standardFd;
 }
 
 [[noreturn]] void execProgram(const PreparedCommand& command, int reportFd) {
@@ -71,19 +71,8 @@ bool ensureOpen(int standardFd, int flags) {
         }
     }
 
-    const int nullInput = open("/dev/null", O_RDONLY);
-    if (nullInput < 0) {
-        report(reportFd, ReportKind::execFailed, errno);
-        _exit(127);
-    }
-    if (nullInput != STDIN_FILENO) {
-        if (dup2(nullInput, STDIN_FILENO) < 0) {
-            report(reportFd, ReportKind::execFailed, errno);
-            _exit(127);
-        }
-        close(nullInput);
-    }
-    if (!ensureOpen(STDOUT_FILENO, O_WRONLY) || !ensureOpen(STDERR_FILENO, O_WRONLY)) {
+    if (!redirectToNull(STDIN_FILENO, O_RDONLY) || !redirectToNull(STDOUT_FILENO, O_WRONLY) ||
+        !redirectToNull(STDERR_FILENO, O_WRONLY)) {
         report(reportFd, ReportKind::execFailed, errno);
         _exit(127);
     }
@@ -114,15 +103,61 @@ bool ensureOpen(int standardFd, int flags) {
     _exit(127);
 }
 
+timespec remainingUntil(const timespec& deadline) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+    if (left.tv_nsec < 0) {
+        left.tv_nsec += 1'000'000'000L;
+        --left.tv_sec;
+    }
+    return left.tv_sec < 0 ? timespec{0, 0} : left;
+}
+
+// Waits until the program ends or the grace period is over, whichever comes first; the wait status
+// when it ended. SIGCHLD is blocked, so it stays pending until it is waited for here.
+bool waitWithinGrace(pid_t program, const timespec& grace, int& status) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += grace.tv_sec;
+    deadline.tv_nsec += grace.tv_nsec;
+    if (deadline.tv_nsec >= 1'000'000'000L) {
+        deadline.tv_nsec -= 1'000'000'000L;
+        ++deadline.tv_sec;
+    }
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    for (;;) {
+        const pid_t ended = waitpid(program, &status, WNOHANG);
+        if (ended == program) {
+            return true;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return false;
+        }
+        const timespec left = remainingUntil(deadline);
+        if (left.tv_sec == 0 && left.tv_nsec == 0) {
+            return false;
+        }
+        sigtimedwait(&childSignal, nullptr, &left);
+    }
+}
+
 [[noreturn]] void runIntermediate(const PreparedCommand& command, int reportFd, int releaseFd) {
     // A session of its own keeps the program out of the presenter's terminal and process group, so
     // signals meant for the presenter (a Ctrl-C in its terminal) do not reach it.
     setsid();
     // An ignored SIGCHLD would let the kernel reap the program at once, and its identifier could
-    // pass to another process before the presenter has taken its handle.
+    // pass to another process before the presenter has taken its handle. Blocked, it waits for
+    // waitWithinGrace; the program unblocks every signal before exec.
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &defaultAction, nullptr);
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childSignal, nullptr);
     const pid_t program = fork();
     if (program < 0) {
         report(reportFd, ReportKind::forkFailed, errno);
@@ -132,11 +167,15 @@ bool ensureOpen(int standardFd, int flags) {
         execProgram(command, reportFd);
     }
     report(reportFd, ReportKind::started, program);
-    // Until this process exits the program stays its child, reaped by no one even when it has
-    // already ended, so its identifier still names it while the presenter takes its handle. Any
-    // end of the wait will do: a byte, or the presenter gone.
+    // Until this process exits the program stays its child, reaped by no one but this process, so
+    // its identifier still names it while the presenter takes its handle. Any end of the wait will
+    // do: a byte, or the presenter gone.
     char released = 0;
     while (read(releaseFd, &released, 1) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    if (waitWithinGrace(program, command.grace, status)) {
+        report(reportFd, ReportKind::exited, status);
     }
     _exit(0);
 }
@@ -196,7 +235,7 @@ struct StrvDeleter {
 
 } // namespace
 
-LaunchOutcome launchDetached(const LaunchCommand& command) {
+LaunchOutcome launchDetached(const LaunchCommand& command, std::chrono::milliseconds grace) {
     if (command.arguments.empty()) {
         return failedLaunch(EINVAL);
     }
@@ -211,12 +250,21 @@ LaunchOutcome launchDetached(const LaunchCommand& command) {
     std::unique_ptr<gchar*, StrvDeleter> environment(g_get_environ());
     environment.reset(g_environ_unsetenv(environment.release(), "DESKTOP_STARTUP_ID"));
     environment.reset(g_environ_unsetenv(environment.release(), "XDG_ACTIVATION_TOKEN"));
+    if (sessionBusAutolaunchRefused()) {
+        environment.reset(g_environ_unsetenv(environment.release(), "DBUS_SESSION_BUS_ADDRESS"));
+    }
     for (const auto& [name, value] : command.environment) {
         environment.reset(g_environ_setenv(environment.release(), name.c_str(), value.c_str(), TRUE));
     }
 
-    const PreparedCommand prepared{command.executable.c_str(), arguments.data(), environment.get(),
-                                   command.workingDirectory.c_str(), g_get_home_dir()};
+    const auto graceSeconds = std::chrono::duration_cast<std::chrono::seconds>(grace);
+    const PreparedCommand prepared{command.executable.c_str(),
+                                   arguments.data(),
+                                   environment.get(),
+                                   command.workingDirectory.c_str(),
+                                   g_get_home_dir(),
+                                   {static_cast<time_t>(graceSeconds.count()),
+                                    static_cast<long>(std::chrono::nanoseconds(grace - graceSeconds).count())}};
 
     int fds[2];
     if (!openReportPipe(fds)) {
@@ -267,6 +315,9 @@ LaunchOutcome launchDetached(const LaunchCommand& command) {
         case ReportKind::forkFailed:
         case ReportKind::execFailed:
             failure = message.value;
+            break;
+        case ReportKind::exited:
+            outcome.waitStatus = message.value;
             break;
         }
     }

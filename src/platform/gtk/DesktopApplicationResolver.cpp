@@ -2,7 +2,6 @@
 
 #include "platform/FileManager.h"
 #include "platform/gtk/DesktopBundleInfo.h"
-#include "platform/gtk/DesktopEntryCommand.h"
 #include "platform/gtk/DesktopExecutable.h"
 
 #include <algorithm>
@@ -71,16 +70,16 @@ LaunchCommand programCommand(const std::string& program, const std::string& work
     return LaunchCommand{program, {program}, workingDirectory, {}};
 }
 
-std::variant<LaunchCommand, OpenFailure> entryCommand(const std::string& entryPath) {
-    const auto contents =
-        FileManager::readRegularFile(FileURL::fileURLWithPath(entryPath, PathKind::file), maximumDescriptionBytes);
-    if (!contents) {
+ResolvedApplication entryFile(const std::string& entryPath) {
+    struct stat status {};
+    if (stat(entryPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) > maximumDescriptionBytes) {
         return nothingToLaunch;
     }
-    return desktopEntryCommand(*contents, entryPath);
+    return DesktopEntryFile{entryPath};
 }
 
-std::variant<LaunchCommand, OpenFailure> bundleCommand(const std::string& bundle) {
+ResolvedApplication bundleCommand(const std::string& bundle) {
     const std::string programs = bundle + "/Contents/MacOS";
     const auto propertyList = FileManager::readRegularFile(
         FileURL::fileURLWithPath(bundle + "/Contents/Info.plist", PathKind::file), maximumDescriptionBytes);
@@ -112,7 +111,7 @@ std::variant<LaunchCommand, OpenFailure> bundleCommand(const std::string& bundle
     return nothingToLaunch;
 }
 
-std::variant<LaunchCommand, OpenFailure> directoryCommand(const std::string& directory) {
+ResolvedApplication directoryCommand(const std::string& directory) {
     const std::string appRun = joined(directory, "AppRun");
     if (exists(appRun)) {
         if (const auto problem = executableProblem(appRun)) {
@@ -128,14 +127,14 @@ std::variant<LaunchCommand, OpenFailure> directoryCommand(const std::string& dir
     std::vector<std::string> entries = regularFileNames(directory);
     std::erase_if(entries, [](const std::string& name) { return !hasDesktopSuffix(name); });
     if (entries.size() == 1) {
-        return entryCommand(joined(directory, entries.front()));
+        return entryFile(joined(directory, entries.front()));
     }
     return nothingToLaunch;
 }
 
 } // namespace
 
-std::variant<LaunchCommand, OpenFailure> resolveApplication(const std::string& path) {
+ResolvedApplication resolveApplication(const std::string& path) {
     const std::string location = withoutTrailingSlashes(path);
     struct stat status {};
     if (stat(location.c_str(), &status) != 0) {
@@ -148,7 +147,7 @@ std::variant<LaunchCommand, OpenFailure> resolveApplication(const std::string& p
         return directoryCommand(location);
     }
     if (S_ISREG(status.st_mode) && hasDesktopSuffix(std::filesystem::path(location).filename().string())) {
-        return entryCommand(location);
+        return entryFile(location);
     }
     if (const auto problem = executableProblem(location)) {
         return *problem;

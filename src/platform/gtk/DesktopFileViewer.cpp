@@ -1,8 +1,12 @@
 #include "platform/gtk/DesktopFileViewer.h"
 
+#include "platform/gtk/DesktopEntryLaunch.h"
+
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -16,9 +20,7 @@ struct GFreeDeleter {
 };
 using OwnedString = std::unique_ptr<gchar, GFreeDeleter>;
 
-struct GObjectDeleter {
-    void operator()(void* object) const { g_object_unref(object); }
-};
+constexpr const char* fileManagerName = "org.freedesktop.FileManager1";
 
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -47,36 +49,177 @@ std::string containingFolder(const std::string& path) {
     return folder.empty() ? std::string("/") : folder.string();
 }
 
+// One ShowItems request, driven by a main context of its own on the calling thread.
+class ShowItemsRequest {
+public:
+    ShowItemsRequest(const std::vector<std::string>& uris, std::string busAddress)
+        : uris_(uris), busAddress_(std::move(busAddress)), context_(g_main_context_new()) {
+        g_main_context_push_thread_default(context_);
+    }
+
+    ~ShowItemsRequest() {
+        if (connection_ != nullptr) {
+            if (subscription_ != 0) {
+                g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+            }
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+        g_cancellable_cancel(cancellable_);
+        // Lets the cancelled calls finish, so that no callback outlives this object.
+        while (outstanding_ > 0) {
+            g_main_context_iteration(context_, TRUE);
+        }
+        g_object_unref(cancellable_);
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
+    }
+
+    ShowItemsRequest(const ShowItemsRequest&) = delete;
+    ShowItemsRequest& operator=(const ShowItemsRequest&) = delete;
+
+    // Whether the file manager took the request.
+    bool run() {
+        GSource* timeout = g_timeout_source_new(revealTimeoutMilliseconds);
+        g_source_set_callback(
+            timeout,
+            [](gpointer self) -> gboolean {
+                static_cast<ShowItemsRequest*>(self)->finish(false);
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(timeout, context_);
+
+        ++outstanding_;
+        g_dbus_connection_new_for_address(
+            busAddress_.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, cancellable_, &ShowItemsRequest::connected, this);
+        while (!finished_) {
+            g_main_context_iteration(context_, TRUE);
+        }
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
+        if (!shown_ && ownerLeftWithoutAnswer_) {
+            waitForDepartedOwners();
+        }
+        return shown_;
+    }
+
+private:
+    void finish(bool shown) {
+        if (!finished_) {
+            finished_ = true;
+            shown_ = shown;
+        }
+    }
+
+    static void connected(GObject*, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<ShowItemsRequest*>(data);
+        --self->outstanding_;
+        GError* error = nullptr;
+        GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+        g_clear_error(&error);
+        if (connection == nullptr) {
+            self->finish(false);
+            return;
+        }
+        self->connection_ = connection;
+        if (self->finished_) {
+            return;
+        }
+        // Each connection that takes the name is noted with its process, to wait for it to end
+        // should it leave without answering.
+        self->subscription_ = g_dbus_connection_signal_subscribe(
+            connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+            fileManagerName, G_DBUS_SIGNAL_FLAGS_NONE, &ShowItemsRequest::ownerChanged, self, nullptr);
+
+        GVariantBuilder items;
+        g_variant_builder_init(&items, G_VARIANT_TYPE_STRING_ARRAY);
+        for (const std::string& uri : self->uris_) {
+            g_variant_builder_add(&items, "s", uri.c_str());
+        }
+        ++self->outstanding_;
+        g_dbus_connection_call(connection, fileManagerName, "/org/freedesktop/FileManager1", fileManagerName,
+                               "ShowItems", g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                               revealTimeoutMilliseconds, self->cancellable_, &ShowItemsRequest::answered, self);
+    }
+
+    static void ownerChanged(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, gpointer data) {
+        auto* self = static_cast<ShowItemsRequest*>(data);
+        const gchar* newOwner = nullptr;
+        g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+        if (newOwner == nullptr || *newOwner == '\0') {
+            return;
+        }
+        ++self->outstanding_;
+        g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "GetConnectionUnixProcessID", g_variant_new("(s)", newOwner), G_VARIANT_TYPE("(u)"),
+                               G_DBUS_CALL_FLAGS_NONE, -1, self->cancellable_, &ShowItemsRequest::ownerProcess, self);
+    }
+
+    static void ownerProcess(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<ShowItemsRequest*>(data);
+        --self->outstanding_;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (reply != nullptr) {
+            guint32 process = 0;
+            g_variant_get(reply, "(u)", &process);
+            g_variant_unref(reply);
+            self->ownerProcesses_.push_back(static_cast<pid_t>(process));
+        }
+    }
+
+    static void answered(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<ShowItemsRequest*>(data);
+        --self->outstanding_;
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply != nullptr) {
+            g_variant_unref(reply);
+            self->finish(true);
+            return;
+        }
+        self->ownerLeftWithoutAnswer_ = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
+        g_clear_error(&error);
+        self->finish(false);
+    }
+
+    // Waits, within departureBoundMilliseconds, until the processes that took the name have ended.
+    void waitForDepartedOwners() const {
+        constexpr int stepMilliseconds = 20;
+        for (int waited = 0; waited < departureBoundMilliseconds; waited += stepMilliseconds) {
+            const bool anyLeft = std::any_of(ownerProcesses_.begin(), ownerProcesses_.end(), [](pid_t process) {
+                return process > 0 && (kill(process, 0) == 0 || errno == EPERM);
+            });
+            if (!anyLeft) {
+                return;
+            }
+            g_usleep(stepMilliseconds * 1000);
+        }
+    }
+
+    const std::vector<std::string>& uris_;
+    const std::string busAddress_;
+    GMainContext* context_;
+    GCancellable* cancellable_ = g_cancellable_new();
+    GDBusConnection* connection_ = nullptr;
+    guint subscription_ = 0;
+    int outstanding_ = 0;
+    bool finished_ = false;
+    bool shown_ = false;
+    bool ownerLeftWithoutAnswer_ = false;
+    std::vector<pid_t> ownerProcesses_;
+};
+
 bool showItems(const std::vector<std::string>& uris, const std::string& busAddress) {
     if (busAddress.empty() || uris.empty()) {
         return false;
     }
-    GError* error = nullptr;
-    const std::unique_ptr<GDBusConnection, GObjectDeleter> connection(g_dbus_connection_new_for_address_sync(
-        busAddress.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
-    if (!connection) {
-        g_clear_error(&error);
-        return false;
-    }
-    GVariantBuilder items;
-    g_variant_builder_init(&items, G_VARIANT_TYPE_STRING_ARRAY);
-    for (const std::string& uri : uris) {
-        g_variant_builder_add(&items, "s", uri.c_str());
-    }
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    const bool shown = reply != nullptr;
-    if (reply != nullptr) {
-        g_variant_unref(reply);
-    }
-    g_clear_error(&error);
-    g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
-    return shown;
+    ShowItemsRequest request(uris, busAddress);
+    return request.run();
 }
 
 bool openContainingFolders(const std::vector<std::string>& paths) {
@@ -90,23 +233,14 @@ bool openContainingFolders(const std::vector<std::string>& paths) {
     bool opened = false;
     for (const std::string& folder : folders) {
         const std::string uri = fileURI(folder);
-        GError* error = nullptr;
-        if (!uri.empty() && g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+        if (!uri.empty() && openWithDefaultApplication(uri, "inode/directory")) {
             opened = true;
         }
-        g_clear_error(&error);
     }
     return opened;
 }
 
 } // namespace
-
-std::string sessionBusAddress() {
-    GError* error = nullptr;
-    const OwnedString address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    g_clear_error(&error);
-    return address ? std::string(address.get()) : std::string();
-}
 
 RevealOutcome revealInFileViewer(const std::vector<std::string>& paths, const std::string& busAddress) {
     std::vector<std::string> uris;

@@ -14,17 +14,27 @@ enum class RevealOutcome {
     failed,
 };
 
-// The session bus address from the environment, or an empty string when there is none.
-std::string sessionBusAddress();
+// How long a file manager has to answer ShowItems before the folders are opened instead. A file
+// manager that the bus has to start first answers within about a second on a loaded machine; five
+// seconds leaves room for a slow one without leaving the user long with nothing on screen, where
+// D-Bus's default of 25 s did.
+inline constexpr int revealTimeoutMilliseconds = 5000;
+
+// How long to wait, after a file manager left the bus without answering, for its processes to end
+// before the folders are opened: Caja does that, and a folder window asked for while it is still
+// exiting goes to the exiting instance and never shows.
+inline constexpr int departureBoundMilliseconds = 2000;
 
 // Shows the items selected in the file manager: org.freedesktop.FileManager1.ShowItems on the bus
 // at `busAddress`, with each item's file URI and an empty startup id. When no file manager answers
-// (no bus, no owner of the name, an error or no reply in D-Bus's default timeout), each item's
-// containing folder (the nearest one that exists) is opened with the desktop's default handler
-// instead. Nothing goes through a shell.
+// (no bus, an unreachable one, no owner of the name, an error, or no reply within
+// revealTimeoutMilliseconds), each item's containing folder (the nearest one that exists) is opened
+// with the desktop's default handler for folders instead, detached, with /dev/null as its
+// standard streams. Nothing goes through a shell.
 //
-// Blocks until the file manager replies; call it off the main thread. It uses a connection of its
-// own, so it needs no main loop and a bus that goes away cannot end the presenter.
+// Blocks the calling thread until done, running a main context of its own for the asynchronous
+// calls; call it off the main thread. It uses a connection of its own, closed before it returns,
+// so a bus that goes away cannot end the presenter.
 RevealOutcome revealInFileViewer(const std::vector<std::string>& paths, const std::string& busAddress);
 
 } // namespace kestrova::platform

@@ -2,11 +2,28 @@
 
 #include <glib.h>
 
+#include <cstring>
 #include <memory>
+#include <sys/wait.h>
 
 namespace kestrova::platform {
 
 namespace {
+
+// The signal by its usual name (SIGSEGV), or its number when it has none.
+std::string signalName(int signalNumber) {
+    if (const char* abbreviation = sigabbrev_np(signalNumber)) {
+        return "SIG" + std::string(abbreviation);
+    }
+    return std::to_string(signalNumber);
+}
+
+std::string quitText(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return "该应用启动后立即退出（被信号 " + signalName(WTERMSIG(waitStatus)) + " 终止）。";
+    }
+    return "该应用启动后立即退出（退出状态 " + std::to_string(WEXITSTATUS(waitStatus)) + "）。";
+}
 
 std::string reasonText(const OpenFailure& failure) {
     switch (failure.reason) {
@@ -16,6 +33,10 @@ std::string reasonText(const OpenFailure& failure) {
         return "该应用不可执行。";
     case OpenFailure::Reason::nothingToLaunch:
         return "其中没有可启动的程序。";
+    case OpenFailure::Reason::quitAtOnce:
+        return quitText(failure.waitStatus);
+    case OpenFailure::Reason::activationFailed:
+        return "桌面未能通过 D-Bus 启动该应用。";
     case OpenFailure::Reason::system:
         break;
     }

@@ -15,10 +15,16 @@ struct OpenFailure {
         nothingToLaunch,
         // Another failure, described by errorNumber.
         system,
+        // The program started and ended within the grace period other than with status 0; waitStatus
+        // says how, as waitpid reports it.
+        quitAtOnce,
+        // The desktop entry is started over D-Bus, and the bus could not start it.
+        activationFailed,
     };
 
     Reason reason = Reason::system;
     int errorNumber = 0;
+    int waitStatus = 0;
 
     friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -46,6 +47,29 @@ bool ProcessHandle::hasExited() const {
     // A poll that fails cannot vouch for the process, and a process taken for ended is only started
     // once more, while one wrongly taken for running would never be started again.
     return ready != 0;
+}
+
+} // namespace kestrova::platform
+
+namespace kestrova::platform {
+
+bool ProcessHandle::waitForExit(std::chrono::milliseconds bound) const {
+    if (fd_ < 0) {
+        std::this_thread::sleep_for(bound);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd_, POLLIN, 0};
+        const int ready = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 } // namespace kestrova::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace kestrova::platform {
 
 // A handle on one process that stays bound to it after it exits, so that a later process given the
@@ -22,6 +24,10 @@ public:
 
     // Whether the process has ended; an empty handle knows of no process and reports it ended.
     bool hasExited() const;
+
+    // Waits until the process has ended or the bound has passed; whether it ended. An empty handle
+    // cannot tell and waits the whole bound.
+    bool waitForExit(std::chrono::milliseconds bound) const;
 
 private:
     explicit ProcessHandle(int fd) : fd_(fd) {}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace kestrova::platform {
+
+// The session bus the desktop runs, never one started for the presenter.
+//
+// Without a session bus in the environment, GLib and the accessibility bridge would each start a
+// private one through X11 autolaunch (dbus-launch), and the services it activates for a reveal
+// (a file manager, gvfs, dconf, ...) would outlive the presenter. The presenter uses only the bus
+// the desktop gives it.
+
+// The address the desktop gives: DBUS_SESSION_BUS_ADDRESS, else the user bus socket in
+// $XDG_RUNTIME_DIR; empty when there is neither.
+std::string sessionBusAddress();
+
+// When the desktop gives no session bus, sets DBUS_SESSION_BUS_ADDRESS to an address that every
+// client library refuses at once, so that nothing in this process autolaunches a bus. Changes the
+// environment: call it at start, before any thread runs.
+void refuseSessionBusAutolaunch();
+
+// Whether refuseSessionBusAutolaunch changed the environment: programs the presenter starts then
+// get DBUS_SESSION_BUS_ADDRESS unset, as the desktop gave it.
+bool sessionBusAutolaunchRefused();
+
+} // namespace kestrova::platform
