@@ -112,5 +112,46 @@ TEST_F(DesktopFileViewerTest, WorkspaceAsksTheSessionFileManagerWithoutWaitingFo
     EXPECT_EQ(call->uris, std::vector<std::string>{uriUnderRoot("/presenter.log")});
 }
 
+std::size_t entriesIn(const char* directory) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
+}
+
+TEST_F(DesktopFileViewerTest, PressesWhileARevealIsPendingAreAnsweredByIt) {
+    writeFile(root() / "logs" / "presenter.log", "log\n");
+    const FileURL item = FileURL::fileURLWithPath((root() / "logs" / "presenter.log").string(), PathKind::file);
+    const PrivateSessionBus bus;
+    FakeFileManager fileManager(bus.address(), FakeFileManager::Answer::never);
+    DesktopWorkspace workspace;
+    // GLib keeps some threads and descriptors for good once it has made a connection or run a
+    // timeout: the baseline is taken after a first reveal of the same kind.
+    workspace.activateFileViewerSelectingURLs({item});
+    ASSERT_TRUE(waitUntil([&] { return !openedFolders().empty(); })) << "no fallback after the timeout";
+    ASSERT_TRUE(waitUntil([&] { return fileManager.callCount() == 1; }));
+    std::this_thread::sleep_for(200ms);
+    forgetOpenedFolders();
+    const std::size_t threads = entriesIn("/proc/self/task");
+    const std::size_t descriptors = entriesIn("/proc/self/fd");
+
+    const auto before = std::chrono::steady_clock::now();
+    for (int press = 0; press < 100; ++press) {
+        workspace.activateFileViewerSelectingURLs({item});
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the presses waited for the file manager";
+    ASSERT_TRUE(waitUntil([&] { return fileManager.callCount() >= 2; }));
+    EXPECT_LE(entriesIn("/proc/self/task"), threads + 1) << "more than one thread for the pending reveal";
+
+    ASSERT_TRUE(waitUntil([&] { return !openedFolders().empty(); })) << "no fallback after the timeout";
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(revealTimeoutMilliseconds) - 100ms);
+    EXPECT_LT(waited, std::chrono::milliseconds(revealTimeoutMilliseconds) + 3s);
+    EXPECT_TRUE(waitUntil([&] {
+        return entriesIn("/proc/self/task") <= threads && entriesIn("/proc/self/fd") <= descriptors;
+    })) << "threads " << entriesIn("/proc/self/task") << " (was " << threads << "), descriptors "
+        << entriesIn("/proc/self/fd") << " (was " << descriptors << ")";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(fileManager.callCount(), 2U) << "more than one call for the hundred presses";
+    EXPECT_EQ(openedFolders(), std::vector<std::string>{(root() / "logs").string()});
+}
+
 } // namespace
 } // namespace kestrova::platform

@@ -120,6 +120,7 @@ void FakeFileManager::handleCall(GDBusConnection*, const gchar*, const gchar*, c
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "no window");
         break;
     case Answer::hold:
+    case Answer::never:
         fake->held_.push_back(invocation);
         break;
     }
@@ -127,10 +128,12 @@ void FakeFileManager::handleCall(GDBusConnection*, const gchar*, const gchar*, c
 
 gboolean FakeFileManager::replyToHeld(gpointer self) {
     auto* fake = static_cast<FakeFileManager*>(self);
-    for (GDBusMethodInvocation* invocation : fake->held_) {
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (fake->answer_ != Answer::never) {
+        for (GDBusMethodInvocation* invocation : fake->held_) {
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        }
+        fake->held_.clear();
     }
-    fake->held_.clear();
     const std::lock_guard lock(fake->mutex_);
     fake->released_ = true;
     fake->changed_.notify_all();
@@ -149,6 +152,15 @@ std::optional<ShowItemsCall> FakeFileManager::waitForCall(std::chrono::seconds b
         return std::nullopt;
     }
     return calls_.front();
+}
+
+} // namespace kestrova::desktoptest
+
+namespace kestrova::desktoptest {
+
+std::size_t FakeFileManager::callCount() {
+    const std::lock_guard lock(mutex_);
+    return calls_.size();
 }
 
 } // namespace kestrova::desktoptest

@@ -46,6 +46,8 @@ public:
         fail,
         // Replies with success only when released.
         hold,
+        // Never replies, as a file manager that hangs.
+        never,
     };
 
     // Returns once the name is owned on the bus; throws when it cannot be.
@@ -59,6 +61,9 @@ public:
 
     // Replies to the calls held so far and returns once the replies are sent.
     void release();
+
+    // How many calls have arrived so far.
+    std::size_t callCount();
 
 private:
     static void handleCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,

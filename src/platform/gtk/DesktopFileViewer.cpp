@@ -66,9 +66,12 @@ public:
             g_object_unref(connection_);
         }
         g_cancellable_cancel(cancellable_);
-        // Lets the cancelled calls finish, so that no callback outlives this object.
+        // Lets the cancelled calls finish, so that no callback outlives this object, and runs what
+        // the connection left on the context (the end of the subscription), which holds it.
         while (outstanding_ > 0) {
             g_main_context_iteration(context_, TRUE);
+        }
+        while (g_main_context_iteration(context_, FALSE)) {
         }
         g_object_unref(cancellable_);
         g_main_context_pop_thread_default(context_);
