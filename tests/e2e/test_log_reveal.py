@@ -1,8 +1,11 @@
 """The show-log button asks the file browser to show the log dir (or the session dir without one)."""
+from pathlib import Path
+
 import pytest
 
+from harness import processes
 from harness.file_manager import path_of_file_uri
-from harness.waiting import wait_for
+from harness.waiting import observe, wait_for
 
 import steps
 import texts
@@ -32,4 +35,58 @@ def test_show_log_reveals_the_log_dir_in_the_file_browser(
     assert uri.isascii() and " " not in uri, "not an escaped URI: %r" % uri
     expected = session_dir if revealed == "session" else log_path
     assert path_of_file_uri(uri).resolve() == expected.resolve()
+    assert not presenter.exited()
+
+
+def _bus_processes(token):
+    """The message buses and bus launchers running in this desktop, by process id."""
+    found = set()
+    for pid in processes.tagged_processes(token):
+        try:
+            name = Path("/proc/%d/comm" % pid).read_text().strip()
+        except OSError:
+            continue
+        if name in ("dbus-daemon", "dbus-launch"):
+            found.add(pid)
+    return found
+
+
+def _recording_folder_handler(root):
+    """XDG data and config dirs whose default folder handler records the folder it was given."""
+    root.mkdir(parents=True)
+    record = root / "opened-folder"
+    handler = root / "open-folder"
+    handler.write_text("#!/bin/sh\nprintf '%%s\\n' \"$1\" > %s.tmp && mv %s.tmp %s\n" % ((record,) * 3))
+    handler.chmod(0o755)
+    applications = root / "data" / "applications"
+    applications.mkdir(parents=True)
+    (applications / "kestrova-test-folders.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Folders\nNoDisplay=true\nMimeType=inode/directory;\n"
+        "Exec=%s %%f\n" % handler)
+    config = root / "config"
+    config.mkdir()
+    (config / "mimeapps.list").write_text("[Default Applications]\ninode/directory=kestrova-test-folders.desktop\n")
+    return {"XDG_DATA_HOME": str(root / "data"), "XDG_CONFIG_HOME": str(config)}, record
+
+
+def test_without_a_session_bus_the_folder_opens_and_no_bus_is_started(launch, desktop, session_dir, tmp_path):
+    # The accessibility bus is named directly, so the test can press the button, while the
+    # presenter has no session bus to find it (or anything else) through.
+    a11y = desktop.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                        "--method", "org.a11y.Bus.GetAddress"]).stdout.decode()
+    handler_env, record = _recording_folder_handler(tmp_path / "handler")
+    env = {k: v for k, v in desktop.env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+    env.update(handler_env, AT_SPI_BUS_ADDRESS=a11y.strip()[2:-3])
+    assert not (Path(env["XDG_RUNTIME_DIR"]) / "bus").exists()
+    buses_before = _bus_processes(desktop.token)
+
+    presenter = launch(env=env)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+    presenter.click(texts.SHOW_LOG_BUTTON)
+
+    opened = wait_for(lambda: record.exists() and record.read_text().strip(), what="the folder handler")
+    assert Path(opened).resolve() == session_dir.parent.resolve()
+    observe(1.0)
+    assert _bus_processes(desktop.token) == buses_before, "the presenter started a session bus of its own"
     assert not presenter.exited()
