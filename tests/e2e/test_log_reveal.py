@@ -1,11 +1,13 @@
 """The show-log button asks the file browser to show the log dir (or the session dir without one)."""
+import shutil
+import subprocess
 from pathlib import Path
 
 import pytest
 
 from harness import processes
 from harness.file_manager import path_of_file_uri
-from harness.waiting import observe, wait_for
+from harness.waiting import STARTUP_TIMEOUT, observe, wait_for
 
 import steps
 import texts
@@ -89,4 +91,27 @@ def test_without_a_session_bus_the_folder_opens_and_no_bus_is_started(launch, de
     assert Path(opened).resolve() == session_dir.parent.resolve()
     observe(1.0)
     assert _bus_processes(desktop.token) == buses_before, "the presenter started a session bus of its own"
+    assert not presenter.exited()
+
+
+def _visible_windows_named(desktop, name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name], env=desktop.env,
+                           capture_output=True, text=True, timeout=STARTUP_TIMEOUT)
+    return found.stdout.split()
+
+
+@pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages.txt installs it)")
+def test_caja_that_leaves_without_answering_still_shows_the_folder(launch, desktop, session_dir, tmp_path):
+    # Caja, started by the bus for ShowItems, leaves the bus about 0.15 s later without answering;
+    # the folder must open once it has gone, in a window of Caja's that names it.
+    parent = tmp_path / "kestrova-reveal-parent"
+    log_path = parent / "logs"
+    log_path.mkdir(parents=True)
+    presenter = launch(log_path=log_path)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+    assert _visible_windows_named(desktop, parent.name) == []
+
+    presenter.click(texts.SHOW_LOG_BUTTON)
+    wait_for(lambda: _visible_windows_named(desktop, parent.name), STARTUP_TIMEOUT, what="a Caja window of the folder")
     assert not presenter.exited()

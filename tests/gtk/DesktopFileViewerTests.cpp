@@ -49,7 +49,7 @@ TEST_F(DesktopFileViewerTest, FileManagerShowsTheItemsByTheirURIs) {
 
 TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOpens) {
     writeFile(root() / "logs" / "presenter.log", "log\n");
-    enum class Bus { none, unreachable, withoutFileManager, withFailingFileManager };
+    enum class Bus { none, unreachable, withoutFileManager, withFailingFileManager, withLeavingFileManager };
     struct Case {
         const char* name;
         Bus bus;
@@ -62,6 +62,8 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
         {"a bus where no one owns the name", Bus::withoutFileManager, root() / "logs", ""},
         {"a file manager that answers with an error", Bus::withFailingFileManager, root() / "logs" / "presenter.log",
          "/logs"},
+        {"a file manager that answers and leaves the bus at once", Bus::withLeavingFileManager,
+         root() / "logs" / "presenter.log", "/logs"},
         {"an item whose folders are gone: the nearest one that exists", Bus::none, root() / "logs/gone/deeper/item",
          "/logs"},
     };
@@ -83,6 +85,10 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
         case Bus::withFailingFileManager:
             address = bus.emplace().address();
             fileManager.emplace(address, FakeFileManager::Answer::fail);
+            break;
+        case Bus::withLeavingFileManager:
+            address = bus.emplace().address();
+            fileManager.emplace(address, FakeFileManager::Answer::succeedAndLeave);
             break;
         }
 
@@ -110,6 +116,8 @@ TEST_F(DesktopFileViewerTest, WorkspaceAsksTheSessionFileManagerWithoutWaitingFo
     fileManager.release();
     ASSERT_TRUE(call);
     EXPECT_EQ(call->uris, std::vector<std::string>{uriUnderRoot("/presenter.log")});
+    // A file manager that answered and stays on the bus gets no folder window beside its own.
+    EXPECT_FALSE(waitUntil([] { return !openedFolders().empty(); }, 2s)) << "the folder was opened as well";
 }
 
 std::size_t entriesIn(const char* directory) {
@@ -124,8 +132,9 @@ TEST_F(DesktopFileViewerTest, PressesWhileARevealIsPendingAreAnsweredByIt) {
     DesktopWorkspace workspace;
     // GLib keeps some threads and descriptors for good once it has made a connection or run a
     // timeout: the baseline is taken after a first reveal of the same kind.
+    const std::vector<std::string> logs{(root() / "logs").string()};
     workspace.activateFileViewerSelectingURLs({item});
-    ASSERT_TRUE(waitUntil([&] { return !openedFolders().empty(); })) << "no fallback after the timeout";
+    ASSERT_TRUE(waitUntil([&] { return openedFolders() == logs; })) << "no fallback after the timeout";
     ASSERT_TRUE(waitUntil([&] { return fileManager.callCount() == 1; }));
     std::this_thread::sleep_for(200ms);
     forgetOpenedFolders();
@@ -150,7 +159,7 @@ TEST_F(DesktopFileViewerTest, PressesWhileARevealIsPendingAreAnsweredByIt) {
         << entriesIn("/proc/self/fd") << " (was " << descriptors << ")";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(fileManager.callCount(), 2U) << "more than one call for the hundred presses";
-    EXPECT_EQ(openedFolders(), std::vector<std::string>{(root() / "logs").string()});
+    EXPECT_EQ(openedFolders(), logs);
 }
 
 } // namespace

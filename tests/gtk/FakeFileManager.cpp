@@ -116,6 +116,10 @@ void FakeFileManager::handleCall(GDBusConnection*, const gchar*, const gchar*, c
     case Answer::succeed:
         g_dbus_method_invocation_return_value(invocation, nullptr);
         break;
+    case Answer::succeedAndLeave:
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        g_main_loop_quit(fake->loop_);
+        break;
     case Answer::fail:
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "no window");
         break;

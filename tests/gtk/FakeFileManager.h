@@ -48,6 +48,8 @@ public:
         hold,
         // Never replies, as a file manager that hangs.
         never,
+        // Replies with success and leaves the bus at once, as Caja started by the bus does.
+        succeedAndLeave,
     };
 
     // Returns once the name is owned on the bus; throws when it cannot be.

@@ -22,6 +22,10 @@ using OwnedString = std::unique_ptr<gchar, GFreeDeleter>;
 
 constexpr const char* fileManagerName = "org.freedesktop.FileManager1";
 
+// How long a file manager that answered is watched for leaving the bus: Caja quits about 0.15 s
+// after its answer; one that stays this long is taken to show the items.
+constexpr guint settleMilliseconds = 1000;
+
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -104,13 +108,41 @@ public:
         }
         g_source_destroy(timeout);
         g_source_unref(timeout);
-        if (!shown_ && ownerLeftWithoutAnswer_) {
+        if (shown_ && !nameReleased_) {
+            watchAfterAnswer();
+        }
+        if (shown_ && nameReleased_) {
+            // Caja, started by the bus for this request, answers and then quits without a window.
+            shown_ = false;
+            ownerLeft_ = true;
+        }
+        if (!shown_ && ownerLeft_) {
             waitForDepartedOwners();
         }
         return shown_;
     }
 
 private:
+    // Gives a file manager that answered settleMilliseconds to leave the bus, as one that quits
+    // without showing anything does.
+    void watchAfterAnswer() {
+        bool settled = false;
+        GSource* settle = g_timeout_source_new(settleMilliseconds);
+        g_source_set_callback(
+            settle,
+            [](gpointer flag) -> gboolean {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &settled, nullptr);
+        g_source_attach(settle, context_);
+        while (!settled && !nameReleased_) {
+            g_main_context_iteration(context_, TRUE);
+        }
+        g_source_destroy(settle);
+        g_source_unref(settle);
+    }
+
     void finish(bool shown) {
         if (!finished_) {
             finished_ = true;
@@ -152,11 +184,14 @@ private:
     static void ownerChanged(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
                              GVariant* parameters, gpointer data) {
         auto* self = static_cast<ShowItemsRequest*>(data);
+        const gchar* oldOwner = nullptr;
         const gchar* newOwner = nullptr;
-        g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+        g_variant_get(parameters, "(&s&s&s)", nullptr, &oldOwner, &newOwner);
         if (newOwner == nullptr || *newOwner == '\0') {
+            self->nameReleased_ = oldOwner != nullptr && *oldOwner != '\0';
             return;
         }
+        self->nameReleased_ = false;
         ++self->outstanding_;
         g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "GetConnectionUnixProcessID", g_variant_new("(s)", newOwner), G_VARIANT_TYPE("(u)"),
@@ -185,7 +220,8 @@ private:
             self->finish(true);
             return;
         }
-        self->ownerLeftWithoutAnswer_ = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
+        self->ownerLeft_ = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
+
         g_clear_error(&error);
         self->finish(false);
     }
@@ -213,7 +249,9 @@ private:
     int outstanding_ = 0;
     bool finished_ = false;
     bool shown_ = false;
-    bool ownerLeftWithoutAnswer_ = false;
+    // The file manager left the bus without showing the items: without answering, or right after.
+    bool ownerLeft_ = false;
+    bool nameReleased_ = false;
     std::vector<pid_t> ownerProcesses_;
 };
 

@@ -20,15 +20,17 @@ enum class RevealOutcome {
 // D-Bus's default of 25 s did.
 inline constexpr int revealTimeoutMilliseconds = 5000;
 
-// How long to wait, after a file manager left the bus without answering, for its processes to end
-// before the folders are opened: Caja does that, and a folder window asked for while it is still
-// exiting goes to the exiting instance and never shows.
+// How long to wait, after a file manager left the bus without showing the items, for its processes
+// to end before the folders are opened. Caja, started by the bus for ShowItems, answers (or not)
+// and quits at once without a window; a folder window asked for while it is still exiting goes to
+// the exiting instance and never shows.
 inline constexpr int departureBoundMilliseconds = 2000;
 
 // Shows the items selected in the file manager: org.freedesktop.FileManager1.ShowItems on the bus
 // at `busAddress`, with each item's file URI and an empty startup id. When no file manager answers
 // (no bus, an unreachable one, no owner of the name, an error, or no reply within
-// revealTimeoutMilliseconds), each item's containing folder (the nearest one that exists) is opened
+// revealTimeoutMilliseconds), or the one that answered leaves the bus within a second of it, each
+// item's containing folder (the nearest one that exists) is opened
 // with the desktop's default handler for folders instead, detached, with /dev/null as its
 // standard streams. Nothing goes through a shell.
 //
