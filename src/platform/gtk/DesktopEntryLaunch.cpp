@@ -154,7 +154,7 @@ OwnedInfo inDebianTerminal(GKeyFile* keyFile, const std::string& entryPath) {
 }
 
 // Whether GIO activates the entry on the bus rather than running Exec: it asks for it, its file name
-// is an application id, and there is a session bus to activate it on.
+// is an application id, and the desktop's session bus can be reached to activate it on.
 bool activatesOverBus(GDesktopAppInfo* info, const std::string& entryPath) {
     if (!g_desktop_app_info_get_boolean(info, G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE)) {
         return false;
@@ -166,7 +166,17 @@ bool activatesOverBus(GDesktopAppInfo* info, const std::string& entryPath) {
         return false;
     }
     name.resize(name.size() - suffix.size());
-    return g_dbus_is_name(name.c_str()) && name.front() != ':' && !sessionBusAddress().empty();
+    if (!g_dbus_is_name(name.c_str()) || name.front() == ':' || sessionBusAddress().empty()) {
+        return false;
+    }
+    // GIO falls back to Exec when it cannot reach the bus, and would then start the program without
+    // the setup above (detached, output to /dev/null); so the bus is tried here first.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) {
+        return false;
+    }
+    g_object_unref(bus);
+    return true;
 }
 
 OpenFailure spawnFailure(const GError* error) {
