@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace kestrova::platform {
 namespace {
 
@@ -47,9 +51,30 @@ TEST_F(DesktopFileViewerTest, FileManagerShowsTheItemsByTheirURIs) {
     EXPECT_TRUE(openedFolders().empty());
 }
 
+// A socket that accepts connections and never says anything, as a wedged bus.
+class SilentListener {
+public:
+    explicit SilentListener(fs::path path) : path_(std::move(path)), fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 16) != 0) {
+            throw std::runtime_error("cannot listen on " + path_.string());
+        }
+    }
+    ~SilentListener() { ::close(fd_); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+    int fd_;
+};
+
 TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOpens) {
     writeFile(root() / "logs" / "presenter.log", "log\n");
-    enum class Bus { none, unreachable, withoutFileManager, withFailingFileManager, withLeavingFileManager };
+    enum class Bus { none, unreachable, silent, withoutFileManager, withFailingFileManager, withLeavingFileManager };
     struct Case {
         const char* name;
         Bus bus;
@@ -60,6 +85,8 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
         {"no session bus", Bus::none, root() / "logs" / "presenter.log", "/logs"},
         {"a bus address nobody listens on", Bus::unreachable, root() / "logs" / "presenter.log", "/logs"},
         {"a bus where no one owns the name", Bus::withoutFileManager, root() / "logs", ""},
+        {"a bus that accepts the connection and never answers", Bus::silent, root() / "logs" / "presenter.log",
+         "/logs"},
         {"a file manager that answers with an error", Bus::withFailingFileManager, root() / "logs" / "presenter.log",
          "/logs"},
         {"a file manager that answers and leaves the bus at once", Bus::withLeavingFileManager,
@@ -72,12 +99,16 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
         forgetOpenedFolders();
         std::optional<PrivateSessionBus> bus;
         std::optional<FakeFileManager> fileManager;
+        std::optional<SilentListener> silent;
         std::string address;
         switch (testCase.bus) {
         case Bus::none:
             break;
         case Bus::unreachable:
             address = "unix:path=" + (root() / "no-such-socket").string();
+            break;
+        case Bus::silent:
+            address = "unix:path=" + silent.emplace(root() / "silent-bus").path().string();
             break;
         case Bus::withoutFileManager:
             address = bus.emplace().address();
