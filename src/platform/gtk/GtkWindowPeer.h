@@ -54,10 +54,14 @@ private:
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
     int scaledHeight() const;
+    // A window that cannot be minimized shows itself again when the window manager iconified it.
+    void comeBackIfIconified();
 
     static void onRealize(GtkWidget* widget, gpointer peer);
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onFocusIn(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer peer);
+    static gboolean onUnmap(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
 
