@@ -4,6 +4,7 @@
 //     text rendering and input need
 // [X] a quick start: no GL probe, our plain theme where the desktop names none, and the font
 //     configuration read on a second thread while GTK connects to the display
+// [X] one program name for desktops (WM_CLASS, application id), that of the desktop entry
 #include "platform/gtk/GtkBackend.h"
 
 #include "platform/gtk/GtkBackendApplication.h"

@@ -17,16 +17,18 @@
 namespace kestrova::platform::gtk {
 namespace {
 
-// Asks the window manager to add a state to a mapped window. Once a window is mapped its
+enum class StateChange : long { remove = 0, add = 1 };
+
+// Asks the window manager to change a state of a mapped window. Once a window is mapped its
 // _NET_WM_STATE belongs to the window manager; with none running the request is lost.
-void addWindowManagerState(GdkWindow* window, const char* state) {
+void changeWindowManagerState(GdkWindow* window, StateChange change, const char* state) {
     GdkDisplay* display = gdk_window_get_display(window);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = GDK_WINDOW_XID(window);
     event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[0] = static_cast<long>(change);
     event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, state));
     event.xclient.data.l[3] = 1; // the request comes from an application
     XSendEvent(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
@@ -116,7 +118,7 @@ void GtkWindowPeer::requestAttention() {
     gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
     GdkWindow* native = gtk_widget_get_window(window_);
     if (!native || !GDK_IS_X11_WINDOW(native)) return;
-    addWindowManagerState(native, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    changeWindowManagerState(native, StateChange::add, "_NET_WM_STATE_DEMANDS_ATTENTION");
     if (raisesWithoutFocus(gdk_window_get_screen(native))) gdk_window_raise(native);
 }
 
@@ -265,9 +267,14 @@ void GtkWindowPeer::comeBackIfIconified() {
     if (styleMask_ & WindowStyle::miniaturizable) return;
     GdkWindow* native = gtk_widget_get_window(window_);
     if (!native || !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)) return;
-    // Mapping the window again asks the window manager to show it, without the focus. The window
+    // Mapping the window again asks the window manager to show it. Unraised: a raise request is
+    // an activation to some window managers (xfwm4), which would take the focus. The window
     // manager may mark the window hidden before it unmaps it; then the unmap brings us here again.
-    gtk_window_deiconify(GTK_WINDOW(window_));
+    if (GDK_IS_X11_WINDOW(native)) {
+        changeWindowManagerState(native, StateChange::remove, "_NET_WM_STATE_HIDDEN");
+        gdk_x11_window_set_user_time(native, 0);
+    }
+    gdk_window_show_unraised(native);
 }
 
 gboolean GtkWindowPeer::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
