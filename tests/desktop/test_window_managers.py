@@ -6,7 +6,7 @@ from harness import x11
 from harness.session_files import write_atomically
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from presenter_window import start_presenter
-from window_managers import active_window, parameters, root_windows, start
+from window_managers import active_window, parameters, root_windows, showing_desktop, start
 
 TYPED_DURING_FAILURE = "keys-typed-while-the-failure-appears-"
 TYPED_AFTER = "and-after\n"
@@ -86,12 +86,30 @@ def test_the_window_that_cannot_be_minimized_stays_on_screen(managed, tmp_path, 
     wait_for(lambda: states.values, EVENT_TIMEOUT, what="the WM_STATE spy's first reading")
     desktop.run(["xdotool", "windowminimize", window])  # a pager's request: WM_CHANGE_STATE
     if wm.minimizes:
-        wait_for(lambda: [value for _, value in states.values if value == 3] and states.values[-1][1] == 1,
-                 EVENT_TIMEOUT, what="the window iconified and shown again")
+        # Two changes of WM_STATE after the first reading, to iconic and back. The spy reads the
+        # value when it hears of a change, so a quick return may show as normal twice.
+        wait_for(lambda: len(states.values) >= 3 and states.values[-1][1] == 1, EVENT_TIMEOUT,
+                 what="the window iconified and shown again")
     else:
         observe(1.0)
-        assert all(value == 1 for _, value in states.values), "iconified: %r" % states.values
+        assert [value for _, value in states.values] == [1], "iconified: %r" % states.values
     states.stop()
     assert desktop.windows_of(process) == [window]
     assert "_NET_WM_STATE_HIDDEN" not in state(desktop, window)
     assert active_window(desktop) == terminal, "showing itself again took the focus"
+
+
+def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, tmp_path):
+    _, desktop, process, session, window = managed
+    write_atomically(session / "install-failed.json", "{}")
+    wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in state(desktop, window), EVENT_TIMEOUT,
+             what="the presenter listed")
+    desktop.run(["wmctrl", "-k", "on"])
+    wait_for(lambda: showing_desktop(desktop), EVENT_TIMEOUT, what="the desktop shown")
+    # Coming back now would end the user's "show desktop".
+    observe(1.0)
+    assert showing_desktop(desktop), "the presenter ended showing the desktop"
+    desktop.run(["wmctrl", "-k", "off"])
+    wait_for(lambda: not showing_desktop(desktop) and "_NET_WM_STATE_HIDDEN" not in state(desktop, window),
+             EVENT_TIMEOUT, what="the presenter back with the windows")
+    assert desktop.windows_of(process) == [window]

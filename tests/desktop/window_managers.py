@@ -42,6 +42,11 @@ def active_window(desktop):
     return windows[0] if windows else None
 
 
+def showing_desktop(desktop):
+    text = desktop.run(["xprop", "-root", "-notype", "_NET_SHOWING_DESKTOP"]).stdout.decode()
+    return text.strip().endswith("= 1")
+
+
 def start(desktop, wm):
     """Starts the window manager and waits until it has announced itself on the root window."""
     process = desktop.spawn(wm.argv, log_name=wm.name)

@@ -8,6 +8,7 @@
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
@@ -33,6 +34,27 @@ void changeWindowManagerState(GdkWindow* window, StateChange change, const char*
     event.xclient.data.l[3] = 1; // the request comes from an application
     XSendEvent(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
                False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Whether the desktop is being shown: windows are put away for that at the user's request, which
+// is no minimizing, and they come back when it ends.
+bool showingDesktop(GdkWindow* window) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(
+        GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
+        gdk_x11_get_xatom_by_name_for_display(display, "_NET_SHOWING_DESKTOP"), 0, 1, False, XA_CARDINAL, &type,
+        &format, &count, &remaining, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    const bool showing = status == Success && type == XA_CARDINAL && format == 32 && count == 1 &&
+                         *reinterpret_cast<const long*>(data) != 0;
+    if (data) XFree(data);
+    return showing;
 }
 
 // Window managers measured to raise a window that asks for it without handing it the keyboard
@@ -271,6 +293,7 @@ void GtkWindowPeer::comeBackIfIconified() {
     // an activation to some window managers (xfwm4), which would take the focus. The window
     // manager may mark the window hidden before it unmaps it; then the unmap brings us here again.
     if (GDK_IS_X11_WINDOW(native)) {
+        if (showingDesktop(native)) return;
         changeWindowManagerState(native, StateChange::remove, "_NET_WM_STATE_HIDDEN");
         gdk_x11_window_set_user_time(native, 0);
     }

@@ -14,7 +14,8 @@
 //     handing over the focus (Openbox)
 // [X] not miniaturizable: no minimize function in the motif hints, and a window that a window
 //     manager iconified anyway (KWin, or any on a pager's request) maps itself again, unraised
-//     and with a user time of 0 so that the focus stays where it is
+//     and with a user time of 0 so that the focus stays where it is; not while the desktop is
+//     being shown (_NET_SHOWING_DESKTOP), which the user asked for
 // [ ] coming back where the window manager keeps an iconified window mapped (muffin): only an
 //     activation would show it again, and that would take the focus and end "show desktop"
 // [X] a translucent material (RGBA visual) only where a compositor runs
