@@ -72,6 +72,7 @@ public:
 
 private:
     void stopPolling();
+    void askUserToAct();
 
     platform::Application& application_;
     // The three files a tick looks for, built once so that a tick allocates nothing.

@@ -20,6 +20,14 @@ void setText(const std::shared_ptr<platform::TextField>& label, std::string_view
 
 } // namespace
 
+// The action row waits for the user, whose application has been closed for the update: the
+// window now takes part in task switching like any application's, and asks to be looked at
+// without taking the keyboard from whatever the user is typing into.
+void PresenterAppDelegate::askUserToAct() {
+    application_.setActivationPolicy(platform::ActivationPolicy::regular);
+    application_.requestUserAttention(platform::AttentionRequest::informational);
+}
+
 void PresenterAppDelegate::pollSessionState() {
     if (completed) return;
 
@@ -65,7 +73,7 @@ void PresenterAppDelegate::pollSessionState() {
             progressIndicator->setDoubleValue(0);
         }
         if (actionStack) actionStack->setHidden(false);
-        application_.requestUserAttention(platform::AttentionRequest::informational);
+        askUserToAct();
         return;
     }
 
@@ -76,6 +84,8 @@ void PresenterAppDelegate::pollSessionState() {
         setText(detailLabel, progress::longWaitDetail);
         setText(footerLabel, progress::longWaitFooter);
         if (actionStack) actionStack->setHidden(false);
+        // After a failure the row is already there and the user has been asked once.
+        if (!failureDisplayed) askUserToAct();
     } else if (!failureDisplayed) {
         if (elapsed >= slowerThanExpectedAfter) {
             setText(detailLabel, progress::slowerThanExpectedDetail);

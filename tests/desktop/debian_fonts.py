@@ -1,6 +1,7 @@
 """Debian's CJK font packages, each set on its own behind a private fontconfig, without installing
 anything: the packages are fetched with apt-get download and unpacked into a cache in the build
 tree, which later runs reuse."""
+import fcntl
 import os
 import subprocess
 from pathlib import Path
@@ -19,6 +20,15 @@ def unpacked_package(cache, name):
     if (folder / ".unpacked").exists():
         return folder
     cache.mkdir(parents=True, exist_ok=True)
+    # Parallel test workers fetch the same packages: one at a time, and the others find them unpacked.
+    with open(cache / (".%s.lock" % name), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if (folder / ".unpacked").exists():
+            return folder
+        return fetch_and_unpack(cache, name, folder)
+
+
+def fetch_and_unpack(cache, name, folder):
     # apt hands the download to its unprivileged user, who must be able to write there.
     os.chmod(cache, 0o777)
     for stale in cache.glob("%s_*.deb" % name):

@@ -3,6 +3,9 @@ import time
 
 import pytest
 
+from harness import x11
+from harness.waiting import wait_for
+
 import steps
 import texts
 
@@ -10,7 +13,7 @@ FOOTER = texts.footer_with_versions("1.2.0", "1.3.0")
 
 
 @pytest.mark.long_wait
-def test_texts_follow_elapsed_time_and_offer_the_buttons_after_two_minutes(launch):
+def test_texts_follow_elapsed_time_and_offer_the_buttons_after_two_minutes(launch, desktop):
     launched = time.monotonic()
     presenter = launch()
     presenter.wait_for_window()
@@ -23,6 +26,7 @@ def test_texts_follow_elapsed_time_and_offer_the_buttons_after_two_minutes(launc
     assert time.monotonic() - launched >= 45
     assert sorted(frame.label_texts()) == sorted([texts.TITLE_UPDATING, texts.DETAIL_TAKING_LONGER, FOOTER])
     assert not steps.buttons_showing(frame)
+    assert not x11.wm_hints_flags(desktop, presenter.window) & x11.URGENCY_HINT
 
     frame = presenter.wait_for_frame(steps.buttons_showing, "the buttons", timeout=120 - 45 + 60)
     long_wait_shown = time.monotonic()
@@ -35,4 +39,6 @@ def test_texts_follow_elapsed_time_and_offer_the_buttons_after_two_minutes(launc
     assert sorted(frame.label_texts()) == sorted(
         [texts.TITLE_LONG_WAIT, texts.DETAIL_TAKING_LONGER, texts.FOOTER_LONG_WAIT])
     assert steps.buttons_showing(frame)
+    # The buttons wait for the user: the window asks for attention, as after a failure.
+    wait_for(lambda: x11.wm_hints_flags(desktop, presenter.window) & x11.URGENCY_HINT, what="the urgency hint")
     assert not presenter.exited()

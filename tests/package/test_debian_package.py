@@ -15,6 +15,7 @@ PACKAGE = "kestrova-update-presenter"
 PROGRAMS = ("usr/bin/KestrovaUpdatePresenter", "usr/bin/KestrovaPresenterReplay")
 MANUAL_PAGES = ("usr/share/man/man1/KestrovaUpdatePresenter.1.gz", "usr/share/man/man1/KestrovaPresenterReplay.1.gz")
 ICON = "usr/share/icons/hicolor/scalable/apps/kestrova-icon.svg"
+DESKTOP_ENTRY = "usr/share/applications/KestrovaUpdatePresenter.desktop"
 
 
 def field(deb, name):
@@ -36,10 +37,10 @@ def test_control_fields_name_the_package_and_what_it_needs(deb):
     assert [[option.split()[0] for option in options] for options in fonts] == [["fonts-noto-cjk", "fonts-wqy-microhei"]]
 
 
-def test_files_are_the_programs_icon_and_manual_pages_under_usr(deb, unpacked):
+def test_files_are_the_programs_icon_desktop_entry_and_manual_pages_under_usr(deb, unpacked):
     listed = subprocess.run(["dpkg-deb", "-c", str(deb)], check=True, capture_output=True, text=True).stdout
     files = sorted(line.split()[-1][2:] for line in listed.splitlines() if not line.startswith("d"))
-    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON,))
+    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY))
     for program in PROGRAMS:
         assert os.stat(unpacked / program).st_mode & 0o777 == 0o755
         sections = subprocess.run(["readelf", "-S", "-W", str(unpacked / program)], capture_output=True, text=True,
@@ -47,6 +48,7 @@ def test_files_are_the_programs_icon_and_manual_pages_under_usr(deb, unpacked):
         assert ".text" in sections
         assert ".symtab" not in sections and ".debug_info" not in sections, "the programs are shipped stripped"
     assert (unpacked / ICON).read_bytes() == (REPOSITORY / "resources/kestrova-icon.svg").read_bytes()
+    assert (unpacked / DESKTOP_ENTRY).read_bytes() == (REPOSITORY / "resources/KestrovaUpdatePresenter.desktop").read_bytes()
     for page in MANUAL_PAGES:
         source = REPOSITORY / "docs" / os.path.basename(page)[:-len(".gz")]
         assert gzip.decompress((unpacked / page).read_bytes()) == source.read_bytes()
@@ -110,5 +112,5 @@ def test_installed_package_runs_a_successful_update_and_removes_cleanly(deb, tmp
             run_success_scenario(desktop, "/usr/bin/KestrovaUpdatePresenter", tmp_path)
     finally:
         subprocess.run(["apt-get", "remove", "-y", "-q", PACKAGE], capture_output=True, timeout=600, env=environment)
-    for path in PROGRAMS + MANUAL_PAGES + (ICON,):
+    for path in PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY):
         assert not os.path.exists("/" + path)

@@ -213,6 +213,42 @@ TEST_F(SessionPolling, RemovedFailureReportKeepsItsTextsUntilTheLongWait) {
     EXPECT_EQ(application.attentionRequests().size(), 1u);
 }
 
+// While only progress shows, the window stays out of the taskbar. Once the action row waits for
+// the user, whose application has been closed for the update, the window is listed for task
+// switching and asks for attention, once.
+struct ActionRowCase {
+    const char* name;
+    bool failure;
+    platform::Seconds rowShownAt;
+};
+
+class ActionRowNotice : public PresenterFixture, public ::testing::WithParamInterface<ActionRowCase> {};
+
+TEST_P(ActionRowNotice, ListsTheWindowAndAsksForAttentionOnceWhenTheRowAppears) {
+    using platform::ActivationPolicy;
+    application.setActivationPolicy(ActivationPolicy::accessory); // as the program starts
+    launch();
+    advanceToElapsed(GetParam().rowShownAt - 0.25);
+    EXPECT_TRUE(delegate->actionStack->isHidden());
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_TRUE(application.attentionRequests().empty());
+
+    if (GetParam().failure) writeFile(sessionDirectory / "install-failed.json", R"({"message": "x"})");
+    advanceToElapsed(GetParam().rowShownAt);
+    EXPECT_FALSE(delegate->actionStack->isHidden());
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::regular);
+    EXPECT_EQ(application.attentionRequests(), std::vector<AttentionRequest>{AttentionRequest::informational});
+
+    // Past the long wait, after a failure too: no second request.
+    advanceToElapsed(200);
+    EXPECT_EQ(application.attentionRequests().size(), 1u);
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionPolling, ActionRowNotice,
+                         ::testing::Values(ActionRowCase{"failure", true, 30}, ActionRowCase{"longWait", false, 120}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(SessionPolling, DanglingLinksDoNotCountAndDirectoriesDo) {
     launch();
     fs::create_symlink(sessionDirectory / "nowhere", sessionDirectory / "cancel");

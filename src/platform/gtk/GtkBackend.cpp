@@ -4,6 +4,7 @@
 //     text rendering and input need
 // [X] a quick start: no GL probe, our plain theme where the desktop names none, and the font
 //     configuration read on a second thread while GTK connects to the display
+// [X] one program name for desktops (WM_CLASS, application id), that of the desktop entry
 #include "platform/gtk/GtkBackend.h"
 
 #include "platform/gtk/GtkBackendApplication.h"
@@ -20,6 +21,8 @@
 
 namespace kestrova::platform {
 namespace {
+
+constexpr const char* programName = "KestrovaUpdatePresenter";
 
 bool openDisplay() {
     gdk_set_allowed_backends("x11");
@@ -56,6 +59,10 @@ bool openDisplay() {
 
 std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> icon,
                                                 std::unique_ptr<Workspace> workspace) {
+    // Desktops match our window to the installed desktop entry of this name (WM_CLASS on X11,
+    // the application id on Wayland), whatever name the program was started by.
+    g_set_prgname(programName);
+    gdk_set_program_class(programName);
     const bool hasDisplay = openDisplay();
     return std::make_unique<gtk::GtkBackendApplication>(hasDisplay, std::move(icon), std::move(workspace));
 }

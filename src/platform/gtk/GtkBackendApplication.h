@@ -4,9 +4,12 @@
 // [X] works without a display: loop, timers and queues run; no windows are made
 // [X] light appearance whatever the desktop prefers; dark on request
 // [X] the desktop's text scale and high-contrast request, at start and when they change
-// [X] accessory policy: no taskbar or pager entry for our windows
-// [X] activation: raise and focus our windows; attention as the X11 urgency hint
-// [ ] a dock icon and its bouncing: X11 has none; the urgency hint is what desktops show
+// [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
+//     taskbar, the pager and Alt+Tab like any application's windows
+// [X] activation: raise and focus our windows; attention as the urgency hint and the
+//     demands-attention state of our windows, which taskbars and GNOME Shell show
+// [ ] a dock icon and its bouncing: X11 has none; the listed, attention-demanding window is
+//     what desktops show instead
 // [ ] a menu bar: accessory applications have none anyway
 #pragma once
 

@@ -8,12 +8,63 @@
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace kestrova::platform::gtk {
 namespace {
+
+enum class StateChange : long { remove = 0, add = 1 };
+
+// Asks the window manager to change a state of a mapped window. Once a window is mapped its
+// _NET_WM_STATE belongs to the window manager; with none running the request is lost.
+void changeWindowManagerState(GdkWindow* window, StateChange change, const char* state) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = GDK_WINDOW_XID(window);
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(change);
+    event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, state));
+    event.xclient.data.l[3] = 1; // the request comes from an application
+    XSendEvent(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
+               False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Whether the desktop is being shown: windows are put away for that at the user's request, which
+// is no minimizing, and they come back when it ends.
+bool showingDesktop(GdkWindow* window) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(
+        GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
+        gdk_x11_get_xatom_by_name_for_display(display, "_NET_SHOWING_DESKTOP"), 0, 1, False, XA_CARDINAL, &type,
+        &format, &count, &remaining, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    const bool showing = status == Success && type == XA_CARDINAL && format == 32 && count == 1 &&
+                         *reinterpret_cast<const long*>(data) != 0;
+    if (data) XFree(data);
+    return showing;
+}
+
+// Window managers measured to raise a window that asks for it without handing it the keyboard
+// focus. Of the others some refuse and mark the window as demanding attention (metacity, mutter,
+// KWin, marco, muffin) and some take the request for an activation (xfwm4), which would send the
+// user's next keystrokes, a space or a return among them, to our buttons.
+bool raisesWithoutFocus(GdkScreen* screen) {
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    return name && std::strcmp(name, "Openbox") == 0;
+}
 
 // The size the window manager's icon is drawn from.
 constexpr int windowIconSize = 64;
@@ -85,7 +136,12 @@ void GtkWindowPeer::activate() {
 }
 
 void GtkWindowPeer::requestAttention() {
-    if (window_) gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+    if (!window_) return;
+    gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    changeWindowManagerState(native, StateChange::add, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    if (raisesWithoutFocus(gdk_window_get_screen(native))) gdk_window_raise(native);
 }
 
 void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
@@ -164,6 +220,10 @@ void GtkWindowPeer::realize(Window& window) {
     g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusIn), this);
+    // Some window managers (KWin among them) minimize a window whatever its motif hints say, and a
+    // minimized presenter would vanish with only Alt+Tab to bring it back: it comes straight back.
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
 
     // The background takes the presses that no control takes, to move the window by them.
@@ -222,6 +282,31 @@ gboolean GtkWindowPeer::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
 
 gboolean GtkWindowPeer::onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+    return FALSE;
+}
+
+void GtkWindowPeer::comeBackIfIconified() {
+    if (styleMask_ & WindowStyle::miniaturizable) return;
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)) return;
+    // Mapping the window again asks the window manager to show it. Unraised: a raise request is
+    // an activation to some window managers (xfwm4), which would take the focus. The window
+    // manager may mark the window hidden before it unmaps it; then the unmap brings us here again.
+    if (GDK_IS_X11_WINDOW(native)) {
+        if (showingDesktop(native)) return;
+        changeWindowManagerState(native, StateChange::remove, "_NET_WM_STATE_HIDDEN");
+        gdk_x11_window_set_user_time(native, 0);
+    }
+    gdk_window_show_unraised(native);
+}
+
+gboolean GtkWindowPeer::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) static_cast<GtkWindowPeer*>(data)->comeBackIfIconified();
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onUnmap(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkWindowPeer*>(data)->comeBackIfIconified();
     return FALSE;
 }
 

@@ -6,9 +6,18 @@
 // [X] window manager functions limited to what the style mask allows (move; close, minimise,
 //     resize only when asked for)
 // [X] centred on the work area of the pointer's monitor; moved by dragging its background
-// [X] no taskbar or pager entry for accessory applications, set before the first map
+// [X] no taskbar or pager entry for accessory applications, set before the first map; listed
+//     again when the application turns regular (through the window manager's _NET_WM_STATE)
 // [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY)
-// [X] urgency hint on request, cleared when the window gets the focus
+// [X] attention on request, without the focus: the urgency hint and the demands-attention state,
+//     cleared when the window gets the focus; raised where the window manager raises without
+//     handing over the focus (Openbox)
+// [X] not miniaturizable: no minimize function in the motif hints, and a window that a window
+//     manager iconified anyway (KWin, or any on a pager's request) maps itself again, unraised
+//     and with a user time of 0 so that the focus stays where it is; not while the desktop is
+//     being shown (_NET_SHOWING_DESKTOP), which the user asked for
+// [ ] coming back where the window manager keeps an iconified window mapped (muffin): only an
+//     activation would show it again, and that would take the focus and end "show desktop"
 // [X] a translucent material (RGBA visual) only where a compositor runs
 // [X] the content size at the desktop's text scale, resized about its centre when the scale changes
 // [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
@@ -54,10 +63,14 @@ private:
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
     int scaledHeight() const;
+    // A window that cannot be minimized shows itself again when the window manager iconified it.
+    void comeBackIfIconified();
 
     static void onRealize(GtkWidget* widget, gpointer peer);
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onFocusIn(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer peer);
+    static gboolean onUnmap(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
 

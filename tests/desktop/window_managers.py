@@ -1,0 +1,59 @@
+"""Real X11 window managers from Debian, each started on a private desktop, and what they report."""
+import re
+import shutil
+from collections import namedtuple
+
+import pytest
+
+from harness.waiting import STARTUP_TIMEOUT, wait_for
+
+# raises: raises a window that asks for it without handing it the focus, so the presenter asks.
+# minimizes: iconifies on a pager's request (WM_CHANGE_STATE) whatever the motif hints say.
+# iconic_stays_mapped: keeps an iconified window mapped, so only an activation could show it again.
+WindowManager = namedtuple("WindowManager", "name argv raises minimizes iconic_stays_mapped")
+
+WINDOW_MANAGERS = [
+    WindowManager("openbox", ["openbox", "--sm-disable"], True, True, False),
+    WindowManager("xfwm4", ["xfwm4", "--compositor=off"], False, True, False),
+    WindowManager("metacity", ["metacity", "--sm-disable", "--composite"], False, True, False),
+    WindowManager("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], False, False, False),
+    WindowManager("kwin", ["kwin_x11", "--replace"], False, True, False),
+    WindowManager("marco", ["marco", "--sm-disable", "--composite"], False, True, False),
+    WindowManager("muffin", ["muffin", "--replace"], False, True, True),
+]
+
+
+def parameters():
+    """The table as pytest parameters; a window manager whose program is not installed is skipped."""
+    return [pytest.param(wm, id=wm.name,
+                         marks=pytest.mark.skipif(shutil.which(wm.argv[0]) is None,
+                                                  reason="%s is not installed" % wm.argv[0]))
+            for wm in WINDOW_MANAGERS]
+
+
+def root_windows(desktop, name):
+    """The window ids of a root window property (the first one only matters for _NET_ACTIVE_WINDOW)."""
+    text = desktop.run(["xprop", "-root", "-notype", name]).stdout.decode()
+    return [int(word, 16) for word in re.findall(r"0x[0-9a-fA-F]+", text.partition("#")[2])]
+
+
+def active_window(desktop):
+    windows = root_windows(desktop, "_NET_ACTIVE_WINDOW")
+    return windows[0] if windows else None
+
+
+def showing_desktop(desktop):
+    text = desktop.run(["xprop", "-root", "-notype", "_NET_SHOWING_DESKTOP"]).stdout.decode()
+    return text.strip().endswith("= 1")
+
+
+def start(desktop, wm):
+    """Starts the window manager and waits until it has announced itself on the root window."""
+    process = desktop.spawn(wm.argv, log_name=wm.name)
+
+    def announced():
+        if process.poll() is not None:
+            raise AssertionError("%s ended with status %s" % (wm.name, process.returncode))
+        return root_windows(desktop, "_NET_SUPPORTING_WM_CHECK")
+    wait_for(announced, STARTUP_TIMEOUT, what="%s to manage the screen" % wm.name)
+    return process
