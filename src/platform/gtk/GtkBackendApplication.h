@@ -48,7 +48,7 @@ public:
                                        Deferral deferral) override;
 
     RunLoop& mainRunLoop() override { return runLoop_; }
-    MainQueue& mainQueue() override { return mainQueue_; }
+    std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }
     AnimationContext& animationContext() override { return animationContext_; }
     Workspace& workspace() override { return *workspace_; }
     const WallClock& wallClock() const override { return wallClock_; }
@@ -69,7 +69,7 @@ private:
     std::shared_ptr<ApplicationSettings> settings_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     GLibRunLoop runLoop_;
-    GLibMainQueue mainQueue_;
+    std::shared_ptr<GLibMainQueue> mainQueue_ = std::make_shared<GLibMainQueue>();
     AnimationContext animationContext_{runLoop_};
     std::unique_ptr<Workspace> workspace_;
     SystemWallClock wallClock_;
