@@ -1,5 +1,6 @@
 #include "app/PresenterArguments.h"
 
+#include "platform/FileManager.h"
 #include "platform/TextServices.h"
 
 #include <map>
@@ -9,6 +10,19 @@ namespace kestrova::app {
 using platform::FileURL;
 using platform::PathKind;
 using platform::trimmingWhitespaceAndNewlines;
+
+namespace {
+
+// The application as a file URL of the kind that is on disk now: a program or a desktop entry is
+// a file, and a bundle or an AppDir a directory. A path where nothing is yet is taken, as always,
+// for the bundle it names. Only the kind is read; nothing checks that it can be started.
+FileURL applicationURL(const std::string& path) {
+    const bool names = platform::FileManager::fileExistsAtPath(path);
+    const bool isFile = names && !platform::FileManager::isDirectoryAtPath(path);
+    return FileURL::fileURLWithPath(path, isFile ? PathKind::file : PathKind::directory);
+}
+
+} // namespace
 
 std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<std::string_view>& arguments) {
     // A word starting with "--" takes the next word as its value, whatever that word is.
@@ -35,7 +49,7 @@ std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<st
 
     return PresenterArguments{
         .sessionDirectory = FileURL::fileURLWithPath(sessionPath, PathKind::directory),
-        .appURL = FileURL::fileURLWithPath(appPath, PathKind::directory),
+        .appURL = applicationURL(appPath),
         .sourceVersion = trimmedValue("--source-version"),
         .targetVersion = trimmedValue("--target-version"),
         .logDirectory = logPath.empty() ? std::nullopt

@@ -19,11 +19,6 @@ const mode_t creationMask = [] {
     return mask;
 }();
 
-bool isDirectory(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -46,6 +41,11 @@ std::string parentPath(const std::string& path) {
 
 } // namespace
 
+bool isDirectoryAtPath(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool fileExistsAtPath(const char* path) {
     struct stat status {};
     return ::stat(path, &status) == 0;
@@ -53,7 +53,7 @@ bool fileExistsAtPath(const char* path) {
 
 bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
     const std::string& path = directory.path();
-    if (isDirectory(path)) {
+    if (isDirectoryAtPath(path)) {
         return true;
     }
     // Each missing ancestor is made in turn; one made by someone else meanwhile is fine.
@@ -66,7 +66,7 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
             break;
         }
     }
-    return isDirectory(path);
+    return isDirectoryAtPath(path);
 }
 
 bool writeAtomically(const FileURL& file, std::string_view bytes) {

@@ -16,6 +16,9 @@ namespace FileManager {
 bool fileExistsAtPath(const char* path);
 inline bool fileExistsAtPath(const std::string& path) { return fileExistsAtPath(path.c_str()); }
 
+// True when a directory is at the path; a symbolic link counts when its target is one.
+bool isDirectoryAtPath(const std::string& path);
+
 // Creates the directory and any missing parents. True when a directory is there afterwards.
 bool createDirectoryWithIntermediateDirectories(const FileURL& directory);
 
