@@ -13,13 +13,18 @@ using platform::trimmingWhitespaceAndNewlines;
 
 namespace {
 
-// The application as a file URL of the kind that is on disk now: a program or a desktop entry is
-// a file, and a bundle or an AppDir a directory. A path where nothing is yet is taken, as always,
-// for the bundle it names. Only the kind is read; nothing checks that it can be started.
+// The application as a file URL of the kind that is on disk now, at the path as the URL keeps it
+// (absolute, no trailing slash), which is also where it is started from: a program or a desktop
+// entry is a file, and a bundle or an AppDir a directory. A path where nothing is yet is taken, as
+// always, for the bundle it names. Only the kind is read; nothing checks that it can be started.
 FileURL applicationURL(const std::string& path) {
-    const bool names = platform::FileManager::fileExistsAtPath(path);
-    const bool isFile = names && !platform::FileManager::isDirectoryAtPath(path);
-    return FileURL::fileURLWithPath(path, isFile ? PathKind::file : PathKind::directory);
+    FileURL url = FileURL::fileURLWithPath(path, PathKind::directory);
+    const std::string& standardized = url.path();
+    if (platform::FileManager::fileExistsAtPath(standardized) &&
+        !platform::FileManager::isDirectoryAtPath(standardized)) {
+        url = FileURL::fileURLWithPath(standardized, PathKind::file);
+    }
+    return url;
 }
 
 } // namespace

@@ -110,6 +110,7 @@ TEST(PresenterArgumentsParse, TheAppPathBecomesAFileOrADirectoryURLAsItIsOnDisk)
         {"a bundle written with a slash", root / "kestrova.app/", true},
         {"an AppDir", root / "kestrova.AppDir", true},
         {"a program", root / "kestrova", false},
+        {"a program written with a slash, as it is started", root / "kestrova/", false},
         {"a desktop entry", root / "kestrova.desktop", false},
         {"a link to a program", root / "link-to-program", false},
         {"a link to a bundle", root / "link-to-bundle", true},
