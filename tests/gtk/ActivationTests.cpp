@@ -51,6 +51,9 @@ public:
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("GDK_BACKEND", "x11", 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);
+        // No session bus: none is needed, and GIO would otherwise start one tied to this X server.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestrova-test-bus", 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     }
 
