@@ -1,5 +1,6 @@
 // Any argument vector: either no record, or a record whose invariants hold.
 #include "app/PresenterArguments.h"
+#include "platform/FileManager.h"
 #include "platform/TextServices.h"
 
 #include <cstdint>
@@ -38,17 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(sawSession && sawApp);
     for (const auto* url : {&parsed->sessionDirectory, &parsed->appURL}) {
-        require(url->hasDirectoryPath());
         require(url->path().size() > 1 || url->path() == "/");
         require(url->path().front() == '/');
     }
+    require(parsed->sessionDirectory.hasDirectoryPath());
+    // The application is a file URL only where something other than a directory is on disk.
+    const std::string& appPath = parsed->appURL.path();
+    const bool namesAFile = kestrova::platform::FileManager::fileExistsAtPath(appPath) &&
+                            !kestrova::platform::FileManager::isDirectoryAtPath(appPath);
+    require(parsed->appURL.hasDirectoryPath() == !namesAFile);
     if (parsed->logDirectory) {
         require(parsed->logDirectory->hasDirectoryPath());
         require(parsed->logDirectory->path().front() == '/');
     }
     require(isTrimmed(parsed->sourceVersion));
     require(isTrimmed(parsed->targetVersion));
-    // Parsing is a pure function of its input.
+    // Parsing is a pure function of its input (and of what is on disk, which stays as it is here).
     require(kestrova::app::PresenterArguments::parse(words) == parsed);
     return 0;
 }

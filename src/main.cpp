@@ -1,6 +1,7 @@
 // The program's entry: the presenter on the GTK 3 backend with the desktop workspace.
 #include "app/ApplicationIcon.h"
 #include "app/UpdatePresenterMain.h"
+#include "platform/Process.h"
 #include "platform/gtk/DesktopWorkspace.h"
 #include "platform/gtk/GdkLaunchSite.h"
 #include "platform/gtk/GtkBackend.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // First, so that nothing opened from here on takes the number of a closed standard stream.
+    kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
     kestrova::platform::refuseSessionBusAutolaunch();
     const std::vector<std::string_view> arguments(argv, argv + argc);

@@ -1,5 +1,6 @@
 #include "app/PresenterArguments.h"
 
+#include "platform/FileManager.h"
 #include "platform/TextServices.h"
 
 #include <map>
@@ -9,6 +10,24 @@ namespace kestrova::app {
 using platform::FileURL;
 using platform::PathKind;
 using platform::trimmingWhitespaceAndNewlines;
+
+namespace {
+
+// The application as a file URL of the kind that is on disk now, at the path as the URL keeps it
+// (absolute, no trailing slash), which is also where it is started from: a program or a desktop
+// entry is a file, and a bundle or an AppDir a directory. A path where nothing is yet is taken, as
+// always, for the bundle it names. Only the kind is read; nothing checks that it can be started.
+FileURL applicationURL(const std::string& path) {
+    FileURL url = FileURL::fileURLWithPath(path, PathKind::directory);
+    const std::string& standardized = url.path();
+    if (platform::FileManager::fileExistsAtPath(standardized) &&
+        !platform::FileManager::isDirectoryAtPath(standardized)) {
+        url = FileURL::fileURLWithPath(standardized, PathKind::file);
+    }
+    return url;
+}
+
+} // namespace
 
 std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<std::string_view>& arguments) {
     // A word starting with "--" takes the next word as its value, whatever that word is.
@@ -35,7 +54,7 @@ std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<st
 
     return PresenterArguments{
         .sessionDirectory = FileURL::fileURLWithPath(sessionPath, PathKind::directory),
-        .appURL = FileURL::fileURLWithPath(appPath, PathKind::directory),
+        .appURL = applicationURL(appPath),
         .sourceVersion = trimmedValue("--source-version"),
         .targetVersion = trimmedValue("--target-version"),
         .logDirectory = logPath.empty() ? std::nullopt

@@ -9,7 +9,8 @@
 
 namespace kestrova::app {
 
-// The launch options, fixed once parsed. Nothing here has been checked against the file system.
+// The launch options, fixed once parsed. Nothing here has been checked against the file system,
+// except the kind of `appURL`: a program or a desktop entry is a file, a bundle a directory.
 struct PresenterArguments {
     platform::FileURL sessionDirectory;
     platform::FileURL appURL;

@@ -33,7 +33,9 @@ private:
 };
 
 // Runs animation groups on the main run loop: a frame every 1/60 s, linear in time, and the
-// final values with the completion handler exactly when the duration has passed.
+// final values with the completion handler exactly when the duration has passed. Used on the
+// main thread only; the completion runs there and is held until then, so anything it refers to
+// must be held weakly or outlive the run loop, as the application object does.
 class AnimationContext {
 public:
     explicit AnimationContext(RunLoop& runLoop) : runLoop_(runLoop) {}

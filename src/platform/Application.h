@@ -40,7 +40,8 @@ public:
                                                Deferral deferral) = 0;
 
     virtual RunLoop& mainRunLoop() = 0;
-    virtual MainQueue& mainQueue() = 0;
+    // Shared so that a completion on another thread can hold the queue weakly (see MainQueue).
+    virtual std::shared_ptr<MainQueue> mainQueue() = 0;
     virtual AnimationContext& animationContext() = 0;
     virtual Workspace& workspace() = 0;
     virtual const WallClock& wallClock() const = 0;

@@ -10,10 +10,14 @@
 namespace kestrova::platform::FileManager {
 namespace {
 
-bool isDirectory(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+// The file mode creation mask, read once while the process starts, before any thread runs:
+// reading it means setting it, and a program started by another thread in between would begin
+// with a mask of 0 and create files anyone can write.
+const mode_t creationMask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -37,6 +41,11 @@ std::string parentPath(const std::string& path) {
 
 } // namespace
 
+bool isDirectoryAtPath(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool fileExistsAtPath(const char* path) {
     struct stat status {};
     return ::stat(path, &status) == 0;
@@ -44,7 +53,7 @@ bool fileExistsAtPath(const char* path) {
 
 bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
     const std::string& path = directory.path();
-    if (isDirectory(path)) {
+    if (isDirectoryAtPath(path)) {
         return true;
     }
     // Each missing ancestor is made in turn; one made by someone else meanwhile is fine.
@@ -57,7 +66,7 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
             break;
         }
     }
-    return isDirectory(path);
+    return isDirectoryAtPath(path);
 }
 
 bool writeAtomically(const FileURL& file, std::string_view bytes) {
@@ -69,9 +78,7 @@ bool writeAtomically(const FileURL& file, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes);
+    bool ok = ::fchmod(fd, 0666 & ~creationMask) == 0 && writeAll(fd, bytes);
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) {
         return true;

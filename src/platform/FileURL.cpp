@@ -26,10 +26,7 @@ std::string standardized(std::string_view path) {
         }
     }
     result += path;
-    while (result.size() > 1 && result.back() == '/') {
-        result.pop_back();
-    }
-    return result;
+    return withoutTrailingSlashes(result);
 }
 
 bool isUnreserved(unsigned char c) {
@@ -38,6 +35,13 @@ bool isUnreserved(unsigned char c) {
 }
 
 } // namespace
+
+std::string withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
 
 FileURL FileURL::fileURLWithPath(std::string_view path, PathKind kind) { return FileURL(standardized(path), kind); }
 

@@ -7,6 +7,9 @@ namespace kestrova::platform {
 
 enum class PathKind { file, directory };
 
+// The path without trailing slashes, as file URLs keep it; "/" stays "/".
+std::string withoutTrailingSlashes(std::string_view path);
+
 // A file location: an absolute path and whether it names a directory. A relative path is made
 // absolute against the working directory when the URL is made, as file URLs are.
 class FileURL {

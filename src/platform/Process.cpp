@@ -1,11 +1,34 @@
 #include "platform/Process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
+#include <iostream>
 
 namespace kestrova::platform {
+namespace {
+
+void ignoreSignal(int) {}
+
+} // namespace
+
+void prepareStandardStreams() {
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // open returns the lowest free number, which is this one: the ones below are open by now.
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != descriptor) ::close(opened);
+    }
+}
 
 void writeToStandardError(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -18,6 +41,11 @@ void writeToStandardError(std::string_view bytes) {
     }
 }
 
-void exitProcess(int status) { std::exit(status); }
+void exitProcess(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(status);
+}
 
 } // namespace kestrova::platform

@@ -4,10 +4,23 @@
 
 namespace kestrova::platform {
 
-// Writes the bytes to standard error unchanged, in one write where the system allows.
+// Makes the standard streams safe to use whatever the starting process left in their place. Call
+// it first in `main`, while the process has one thread:
+// - A write to a pipe or socket that nobody reads any more fails with EPIPE instead of ending the
+//   process with SIGPIPE. A handler that does nothing is installed rather than SIG_IGN, because a
+//   handled signal goes back to its default in the programs this process starts, and an ignored one
+//   would stay ignored in them.
+// - A standard descriptor (0, 1, 2) that is closed is opened on /dev/null, so that no file or
+//   socket opened later takes its number and receives what is meant for standard error.
+void prepareStandardStreams();
+
+// Writes the bytes to standard error unchanged, in one write where the system allows. A failure
+// (closed, full, nobody reading) is ignored: nothing more could be said about it.
 void writeToStandardError(std::string_view bytes);
 
-// Ends the process at once with the status.
+// Ends the process at once with the status: standard output and standard error are flushed, and
+// nothing else runs, neither static destructors nor exit handlers, which worker threads that are
+// still running could otherwise see half torn down.
 [[noreturn]] void exitProcess(int status);
 
 } // namespace kestrova::platform

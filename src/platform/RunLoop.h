@@ -13,6 +13,12 @@ enum class TimerRepeat { once, repeating };
 
 // The main thread's run loop: repeating timers and delayed messages. Every callback runs on the
 // main thread. Timers run in all modes, so they keep firing while a window is dragged.
+//
+// Threads and lifetimes: called on the main thread only. A timer or a delayed message holds its
+// target weakly: a target that has gone receives nothing, and a repeating timer whose target has
+// gone stops. A block given to a timer is owned by the timer and released on the main thread when
+// the timer stops; it should hold the objects it serves weakly, since a scheduled timer lives on
+// (kept by the loop) until it is invalidated, whoever else holds it.
 class RunLoop {
 public:
     virtual ~RunLoop() = default;
@@ -25,7 +31,8 @@ public:
     // The same with a block in place of a target, for the platform's own timing (animations).
     virtual std::shared_ptr<Timer> addTimer(Seconds interval, std::function<void()> block, TimerRepeat repeat) = 0;
 
-    // Sends the message once, after the delay.
+    // Sends the message once, after the delay; it cannot be taken back, so the target is held
+    // weakly and the message is dropped if it has gone by then.
     virtual void performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) = 0;
 
     // Seconds on a steady clock that never jumps, from an arbitrary zero.
@@ -33,7 +40,13 @@ public:
 };
 
 // The main dispatch queue. `async` may be called from any thread; blocks run on the main thread
-// in the order they were queued.
+// in the order they were queued, each in a later pass of the loop, never inside the call.
+//
+// What a block may capture: it runs on the main thread and is released there after it ran, but a
+// block queued from another thread is also released on that thread if it never ran. Such a block
+// holds the main thread's objects weakly (a weak_ptr it locks when it runs), never by reference,
+// and copies the data it carries. Code on another thread holds the queue itself weakly too (the
+// application owns it), and drops what it meant to queue once the queue has gone.
 class MainQueue {
 public:
     virtual ~MainQueue() = default;

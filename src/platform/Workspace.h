@@ -26,6 +26,13 @@ struct Error {
 using OpenCompletion = std::function<void(std::optional<RunningApplication>, std::optional<Error>)>;
 
 // The desktop: starting applications and showing files in the file browser.
+//
+// Threads and lifetimes: both operations are called on the main thread and return at once. An
+// open request's completion is called exactly once, on whatever thread the desktop's answer
+// arrives on: another thread, or the main thread (even inside the call, when the request cannot
+// start at all), and possibly after the caller, the application and this workspace have gone. It
+// must therefore hold everything it uses weakly or by value, touch nothing of the main thread,
+// and only hand the outcome to the main queue (see MainQueue).
 class Workspace {
 public:
     virtual ~Workspace() = default;

@@ -14,13 +14,15 @@ void PresenterAppDelegate::retryOpenApp() {
 
     platform::OpenConfiguration configuration;
     configuration.activates = true;
-    platform::MainQueue& mainQueue = application_.mainQueue();
     application_.workspace().openApplication(
         arguments.appURL, configuration,
-        // This may run on any thread: it only hands the outcome to the main queue.
-        [weakSelf = weak_from_this(), &mainQueue](std::optional<platform::RunningApplication>,
-                                                  std::optional<platform::Error> error) {
-            mainQueue.async([weakSelf, error = std::move(error)] {
+        // This may run on any thread, even after the application has gone: it holds the delegate
+        // and the main queue weakly and only hands the outcome to the queue.
+        [weakSelf = weak_from_this(), weakQueue = std::weak_ptr(application_.mainQueue())](
+            std::optional<platform::RunningApplication>, std::optional<platform::Error> error) {
+            const auto mainQueue = weakQueue.lock();
+            if (!mainQueue) return;
+            mainQueue->async([weakSelf, error = std::move(error)] {
                 const auto self = weakSelf.lock();
                 if (!self) return;
                 if (error) {
@@ -29,7 +31,7 @@ void PresenterAppDelegate::retryOpenApp() {
                     return;
                 }
                 if (self->detailLabel) self->detailLabel->setStringValue(progress::waitingForAppDetail);
-                self->application_.mainQueue().asyncAfter(finishAfterReopenDelay, [weakSelf] {
+                self->application_.mainQueue()->asyncAfter(finishAfterReopenDelay, [weakSelf] {
                     if (const auto delayedSelf = weakSelf.lock()) delayedSelf->finishAndTerminate();
                 });
             });

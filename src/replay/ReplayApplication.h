@@ -35,7 +35,7 @@ public:
                                                  platform::BackingStore backing,
                                                  platform::Deferral deferral) override;
     platform::RunLoop& mainRunLoop() override { return inner_.mainRunLoop(); }
-    platform::MainQueue& mainQueue() override { return inner_.mainQueue(); }
+    std::shared_ptr<platform::MainQueue> mainQueue() override { return inner_.mainQueue(); }
     platform::AnimationContext& animationContext() override { return inner_.animationContext(); }
     platform::Workspace& workspace() override { return inner_.workspace(); }
     const platform::WallClock& wallClock() const override { return inner_.wallClock(); }

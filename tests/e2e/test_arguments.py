@@ -76,3 +76,32 @@ def test_bad_command_line_prints_usage_error_and_exits_2(binary, tmp_path, watch
     assert result.returncode == 2
     assert not connection_attempted(listener), "the program connected to the X display"
     assert list(session.iterdir()) == []
+
+
+def closed(argv):
+    # The shell closes the descriptor and then becomes the program.
+    return ["sh", "-c", 'exec "$@" 2>&-', "sh", *argv], None
+
+
+def pipe_without_reader(argv):
+    reader, writer = os.pipe()
+    os.close(reader)
+    return argv, writer
+
+
+def full_device(argv):
+    return argv, os.open("/dev/full", os.O_WRONLY)
+
+
+@pytest.mark.parametrize("standard_error", [closed, pipe_without_reader, full_device],
+                         ids=["closed", "pipe-without-reader", "dev-full"])
+def test_bad_command_line_exits_2_whatever_standard_error_is(binary, standard_error):
+    # Without SIGPIPE handled, the usage line written to a pipe nobody reads ended the process by
+    # the signal (status -13 here) instead of with status 2.
+    argv, descriptor = standard_error([str(binary), "--session-dir", "/nonexistent"])
+    try:
+        result = subprocess.run(argv, stderr=descriptor, stdout=subprocess.DEVNULL, timeout=30)
+    finally:
+        if descriptor is not None:
+            os.close(descriptor)
+    assert result.returncode == 2

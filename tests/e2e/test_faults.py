@@ -9,6 +9,7 @@ from pathlib import Path
 import pytest
 
 from harness import processes, recording_apps, session_files
+from harness.presenter import arguments
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 
 import steps
@@ -270,6 +271,24 @@ def test_fifty_reopen_presses_in_a_row_end_in_one_clean_exit(launch, session_dir
     assert all(processes.is_running(pid) for pid in started), \
         [(pid, processes.process_state(pid)) for pid in started]
     assert "CRITICAL" not in presenter.output_text(), presenter.output_text()
+
+
+# --- standard streams the installer closed ---------------------------------------------------------
+
+def test_closed_standard_streams_are_held_by_dev_null_and_nothing_else_takes_them(desktop, binary, session_dir,
+                                                                                 app_path):
+    # A closed descriptor 2 would be the number the next open file gets: the markers' temporary
+    # files, the X connection, and with it what the toolkit writes to standard error.
+    presenter = desktop.spawn(["sh", "-c", 'exec "$@" <&- >&- 2>&-', "sh", binary,
+                               *arguments(session_dir, app_path)])
+    wait_for(lambda: session_files.marker_is_valid(session_dir / session_files.READY) or presenter.poll() is not None,
+             STARTUP_TIMEOUT, what=session_files.READY)
+    assert presenter.poll() is None, "the presenter ended with status %s" % presenter.returncode
+    assert [os.readlink("/proc/%d/fd/%d" % (presenter.pid, fd)) for fd in (0, 1, 2)] == ["/dev/null"] * 3
+
+    place(session_dir, session_files.APP_READY, contents(SUCCESS_REPORT))
+    assert processes.wait_exit(presenter, EVENT_TIMEOUT) == 0
+    assert session_files.marker_is_valid(session_dir / session_files.FINISHED)
 
 
 # --- the display going away ----------------------------------------------------------------------

@@ -5,11 +5,16 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <regex>
+#include <thread>
 
 namespace kestrova::testing {
 namespace {
@@ -138,6 +143,46 @@ TEST_F(FaultTable, ReaderInAnotherProcessSeesOnlyAbsentOrCompleteMarkers) {
     ASSERT_EQ(::waitpid(reader, &status, 0), reader);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a partial or wrong marker was read; 2: the reader never saw one";
+}
+
+// The process's creation mask as the kernel reports it, read without setting it; -1 if unknown.
+long creationMaskSeenByTheKernel() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buffer[4096];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (length <= 0) return -1;
+    buffer[length] = '\0';
+    const char* field = std::strstr(buffer, "Umask:");
+    return field ? std::strtol(field + 6, nullptr, 8) : -1;
+}
+
+TEST_F(FaultTable, WritingMarkersNeverChangesTheCreationMaskThatOtherThreadsSee) {
+    const long mask = creationMaskSeenByTheKernel();
+    if (mask <= 0) GTEST_SKIP() << "the kernel does not report the mask, or it is 0 already";
+    fs::create_directories(sessionDirectory);
+    create();
+    // A thread stands in for one that starts a program while markers are written: whatever mask
+    // it sees is the one the program would begin with.
+    std::atomic<bool> writing = true;
+    std::atomic<long> reads = 0;
+    std::atomic<long> changed = 0;
+    std::thread observer([&] {
+        while (writing) {
+            if (creationMaskSeenByTheKernel() != mask) ++changed;
+            ++reads;
+        }
+    });
+    for (int write = 0; write < 3000; ++write) delegate->markPresenterReady();
+    writing = false;
+    observer.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(changed.load(), 0) << "of " << reads.load() << " looks at the mask";
+
+    struct stat status {};
+    ASSERT_EQ(::stat((sessionDirectory / "presenter-ready").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~static_cast<mode_t>(mask));
 }
 
 } // namespace

@@ -129,6 +129,20 @@ TEST_F(Finishing, ManyPressesAllowOneFinishAndAGoneDelegateIsLeftAlone) {
     EXPECT_FALSE(other.isTerminated());
 }
 
+TEST_F(Finishing, ACompletionThatOutlivesTheApplicationTouchesNothingOfIt) {
+    // A desktop thread may still hold the completion when the application and its queue are gone.
+    // Reaching into the freed queue is what AddressSanitizer (asan preset) reports here.
+    auto gone = std::make_unique<platform::headless::HeadlessApplication>();
+    auto orphan = std::make_shared<app::PresenterAppDelegate>(argumentsWith(), *gone);
+    orphan->buildWindow();
+    orphan->retryOpenApp();
+    const platform::OpenCompletion completion = gone->recordingWorkspace().openRequest(0).completion;
+    orphan.reset();
+    gone.reset();
+    std::thread desktop([&] { completion(platform::RunningApplication{42}, std::nullopt); });
+    desktop.join();
+}
+
 TEST_F(Finishing, LogsRevealTheLogDirectoryWhenSomethingIsThereElseTheSessionDirectory) {
     const fs::path logs = temporary.path() / "logs";
     const fs::path logFile = temporary.path() / "update.log";

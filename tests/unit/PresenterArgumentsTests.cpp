@@ -1,6 +1,10 @@
 #include "app/PresenterArguments.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <optional>
 #include <string>
@@ -84,6 +88,42 @@ TEST(PresenterArgumentsParse, PathsBecomeDirectoryURLsWithoutExistenceChecks) {
     EXPECT_TRUE(parsed->appURL.path().ends_with("/relative/k.app"));
     ASSERT_TRUE(parsed->logDirectory);
     EXPECT_EQ(parsed->logDirectory->path(), "/no/logs");
+}
+
+TEST(PresenterArgumentsParse, TheAppPathBecomesAFileOrADirectoryURLAsItIsOnDisk) {
+    namespace fs = std::filesystem;
+    testing::TemporaryDirectory temporary;
+    const fs::path root = temporary.path();
+    fs::create_directories(root / "kestrova.app" / "Contents" / "MacOS");
+    fs::create_directories(root / "kestrova.AppDir");
+    std::ofstream(root / "kestrova") << "#!/bin/sh\n";
+    std::ofstream(root / "kestrova.desktop") << "[Desktop Entry]\n";
+    fs::create_symlink(root / "kestrova", root / "link-to-program");
+    fs::create_symlink(root / "kestrova.app", root / "link-to-bundle");
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool directory;
+    };
+    const Case cases[] = {
+        {"a bundle", root / "kestrova.app", true},
+        {"a bundle written with a slash", root / "kestrova.app/", true},
+        {"an AppDir", root / "kestrova.AppDir", true},
+        {"a program", root / "kestrova", false},
+        {"a program written with a slash, as it is started", root / "kestrova/", false},
+        {"a desktop entry", root / "kestrova.desktop", false},
+        {"a link to a program", root / "link-to-program", false},
+        {"a link to a bundle", root / "link-to-bundle", true},
+        {"nothing there yet: the bundle it names", root / "missing.app", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = row.path.string();
+        const auto parsed = PresenterArguments::parse({"p", "--session-dir", "/tmp/s", "--app-path", path});
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->appURL.hasDirectoryPath(), row.directory);
+        EXPECT_EQ(parsed->appURL.path(), platform::withoutTrailingSlashes(path));
+    }
 }
 
 } // namespace

@@ -23,18 +23,6 @@ std::string joined(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool isRegularFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -121,7 +109,7 @@ ResolvedApplication directoryCommand(const std::string& directory) {
         command.environment.emplace_back("APPDIR", directory);
         return command;
     }
-    if (isDirectory(directory + "/Contents/MacOS")) {
+    if (FileManager::isDirectoryAtPath(directory + "/Contents/MacOS")) {
         return bundleCommand(directory);
     }
     std::vector<std::string> entries = regularFileNames(directory);

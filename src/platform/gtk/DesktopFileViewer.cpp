@@ -1,5 +1,7 @@
 #include "platform/gtk/DesktopFileViewer.h"
 
+#include "platform/FileManager.h"
+#include "platform/FileURL.h"
 #include "platform/gtk/DesktopEntryLaunch.h"
 
 #include <gio/gio.h>
@@ -9,7 +11,6 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace kestrova::platform {
 
@@ -26,28 +27,16 @@ constexpr const char* fileManagerName = "org.freedesktop.FileManager1";
 // after its answer; one that stays this long is taken to show the items.
 constexpr guint settleMilliseconds = 1000;
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 std::string fileURI(const std::string& path) {
     const OwnedString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     return uri ? std::string(uri.get()) : std::string();
-}
-
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // The folder that shows the item, or the nearest existing one above it when the item's own parent
 // has gone, so that the user lands as close to it as the disk allows.
 std::string containingFolder(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(withoutTrailingSlashes(path)).parent_path();
-    while (folder.has_relative_path() && !isDirectory(folder)) {
+    while (folder.has_relative_path() && !FileManager::isDirectoryAtPath(folder.string())) {
         folder = folder.parent_path();
     }
     return folder.empty() ? std::string("/") : folder.string();

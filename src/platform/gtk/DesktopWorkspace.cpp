@@ -190,8 +190,23 @@ std::optional<int> reapWithinGrace(int processIdentifier, const ProcessHandle& p
     return std::nullopt;
 }
 
-void openCommand(const std::string& path, const LaunchCommand& command, DesktopWorkspace::StartedApplications::Claim& claim,
-                 const OpenCompletion& completion) {
+} // namespace
+
+// One open request, run on a thread of its own, and its two ways of starting the application.
+class DesktopWorkspace::OpenRequest {
+public:
+    static void openAndReport(const std::string& path, StartedApplications& started, DesktopLaunchSite& site,
+                              const OpenCompletion& completion);
+
+private:
+    static void openCommand(const std::string& path, const LaunchCommand& command, StartedApplications::Claim& claim,
+                            const OpenCompletion& completion);
+    static void openEntry(const std::string& path, DesktopLaunchSite& site, StartedApplications::Claim& claim,
+                          const OpenCompletion& completion);
+};
+
+void DesktopWorkspace::OpenRequest::openCommand(const std::string& path, const LaunchCommand& command,
+                                                StartedApplications::Claim& claim, const OpenCompletion& completion) {
     LaunchOutcome outcome = launchDetached(command, DesktopWorkspace::startupGrace);
     OpenOutcome result;
     if (outcome.errorNumber != 0) {
@@ -209,8 +224,8 @@ void openCommand(const std::string& path, const LaunchCommand& command, DesktopW
     completion(result.application, result.error);
 }
 
-void openEntry(const std::string& path, DesktopLaunchSite& site, DesktopWorkspace::StartedApplications::Claim& claim,
-               const OpenCompletion& completion) {
+void DesktopWorkspace::OpenRequest::openEntry(const std::string& path, DesktopLaunchSite& site,
+                                              StartedApplications::Claim& claim, const OpenCompletion& completion) {
     auto launched = std::make_shared<std::promise<EntryLaunchOutcome>>();
     std::future<EntryLaunchOutcome> arrived = launched->get_future();
     site.run([path, launched](GAppLaunchContext* context, std::function<void()> finished) {
@@ -250,8 +265,8 @@ void openEntry(const std::string& path, DesktopLaunchSite& site, DesktopWorkspac
     }
 }
 
-void openAndReport(const std::string& path, DesktopWorkspace::StartedApplications& started, DesktopLaunchSite& site,
-                   const OpenCompletion& completion) {
+void DesktopWorkspace::OpenRequest::openAndReport(const std::string& path, StartedApplications& started,
+                                                  DesktopLaunchSite& site, const OpenCompletion& completion) {
     // Waiters are let go before the completion runs, which may take as long as its caller likes.
     auto reuse = started.runningOrClaim(path);
     if (const auto* running = std::get_if<RunningApplication>(&reuse)) {
@@ -262,7 +277,7 @@ void openAndReport(const std::string& path, DesktopWorkspace::StartedApplication
         completion(shared->application, shared->error);
         return;
     }
-    auto claim = std::get<DesktopWorkspace::StartedApplications::Claim>(std::move(reuse));
+    auto claim = std::get<StartedApplications::Claim>(std::move(reuse));
 
     const ResolvedApplication resolved = resolveApplication(path);
     if (const auto* failure = std::get_if<OpenFailure>(&resolved)) {
@@ -276,8 +291,6 @@ void openAndReport(const std::string& path, DesktopWorkspace::StartedApplication
     }
 }
 
-} // namespace
-
 DesktopWorkspace::DesktopWorkspace(std::shared_ptr<DesktopLaunchSite> launchSite)
     : launchSite_(std::move(launchSite)), started_(std::make_shared<StartedApplications>()),
       reveals_(std::make_shared<Reveals>()) {}
@@ -287,7 +300,7 @@ void DesktopWorkspace::openApplication(const FileURL& application, const OpenCon
     std::string path = application.path();
     try {
         std::thread([path, started = started_, site = launchSite_, completion] {
-            openAndReport(path, *started, *site, completion);
+            OpenRequest::openAndReport(path, *started, *site, completion);
         }).detach();
     } catch (const std::system_error& error) {
         // Without a thread the request cannot run; the caller still hears about it exactly once.

@@ -49,11 +49,12 @@ public:
 
     void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) override;
 
+private:
     // Defined with the workspace's requests, which are all that use them.
     class StartedApplications;
     class Reveals;
+    class OpenRequest;
 
-private:
     std::shared_ptr<DesktopLaunchSite> launchSite_;
     std::shared_ptr<StartedApplications> started_;
     std::shared_ptr<Reveals> reveals_;

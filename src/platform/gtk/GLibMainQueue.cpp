@@ -8,10 +8,9 @@
 #include <glib.h>
 
 namespace kestrova::platform::gtk {
-namespace {
 
-gboolean drain(gpointer data) {
-    auto& pending = **static_cast<std::shared_ptr<GLibMainQueue::Pending>*>(data);
+gboolean GLibMainQueue::drain(gpointer data) {
+    auto& pending = **static_cast<std::shared_ptr<Pending>*>(data);
     std::deque<std::function<void()>> batch;
     {
         const std::lock_guard lock(pending.mutex);
@@ -22,9 +21,7 @@ gboolean drain(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void releasePending(gpointer data) { delete static_cast<std::shared_ptr<GLibMainQueue::Pending>*>(data); }
-
-} // namespace
+void GLibMainQueue::releasePending(gpointer data) { delete static_cast<std::shared_ptr<Pending>*>(data); }
 
 GLibMainQueue::GLibMainQueue() : pending_(std::make_shared<Pending>()) {}
 

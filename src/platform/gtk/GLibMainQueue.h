@@ -6,6 +6,8 @@
 
 #include "platform/RunLoop.h"
 
+#include <glib.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,14 +21,16 @@ public:
     void async(std::function<void()> block) override;
     void asyncAfter(Seconds delay, std::function<void()> block) override;
 
+private:
     // What the idle source drains; shared so a block queued late never reaches a freed queue.
     struct Pending {
         std::mutex mutex;
         std::deque<std::function<void()>> blocks;
         bool drainScheduled = false;
     };
+    static gboolean drain(gpointer pending);
+    static void releasePending(gpointer pending);
 
-private:
     std::shared_ptr<Pending> pending_;
 };
 

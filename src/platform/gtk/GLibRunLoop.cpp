@@ -11,13 +11,7 @@ namespace kestrova::platform::gtk {
 namespace {
 
 GLibTimer::Action sendToTarget(std::weak_ptr<ActionTarget> target, Selector selector) {
-    return [target = std::move(target), selector] {
-        const auto receiver = target.lock();
-        if (!receiver) return false;
-        // A name the target does not know is dropped; the timer goes on.
-        receiver->performAction(selector);
-        return true;
-    };
+    return [target = std::move(target), selector] { return sendAction(target, selector); };
 }
 
 } // namespace

@@ -33,6 +33,10 @@ public:
     void invalidate() override;
     bool isValid() const override { return source_ != nullptr; }
 
+    // The monotonic time (g_get_monotonic_time) of the next firing; while the action runs, the
+    // time it fires for.
+    gint64 deadline() const { return deadline_; }
+
 private:
     GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Action action);
     static gboolean dispatch(gpointer data);

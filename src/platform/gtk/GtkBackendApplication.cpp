@@ -113,10 +113,33 @@ void GtkBackendApplication::terminate() {
     exitProcess(0);
 }
 
-void GtkBackendApplication::activateIgnoringOtherApps(bool) {
+void GtkBackendApplication::activateIgnoringOtherApps(bool flag) {
+    // Without the flag, the focus of another application's window is left where it is.
+    if (!flag && anotherApplicationIsActive()) return;
     for (GtkWindowPeer* peer : livePeers()) {
         if (peer->isOnScreen()) peer->activate();
     }
+}
+
+bool GtkBackendApplication::anotherApplicationIsActive() {
+    if (!hasDisplay_) return false;
+    for (GtkWindowPeer* peer : livePeers()) {
+        if (peer->isActive()) return false;
+    }
+    // The window manager names the window that has the focus on the root window; none there (no
+    // window manager, or nothing focused) means no application is active.
+    GdkAtom type = nullptr;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    const gboolean found = gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"),
+                                            gdk_atom_intern_static_string("WINDOW"), 0, 1, FALSE, &type, &format,
+                                            &length, &data);
+    // 32-bit items arrive as longs.
+    const bool active = found && format == 32 && length >= static_cast<gint>(sizeof(long)) &&
+                        *reinterpret_cast<const long*>(data) != 0;
+    g_free(data);
+    return active;
 }
 
 void GtkBackendApplication::requestUserAttention(AttentionRequest) {

@@ -6,7 +6,8 @@
 // [X] the desktop's text scale and high-contrast request, at start and when they change
 // [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
 //     taskbar, the pager and Alt+Tab like any application's windows
-// [X] activation: raise and focus our windows; attention as the urgency hint and the
+// [X] activation: raise and focus our windows (without ignoring other applications: only while
+//     no other application's window has the focus); attention as the urgency hint and the
 //     demands-attention state of our windows, which taskbars and GNOME Shell show
 // [ ] a dock icon and its bouncing: X11 has none; the listed, attention-demanding window is
 //     what desktops show instead
@@ -48,7 +49,7 @@ public:
                                        Deferral deferral) override;
 
     RunLoop& mainRunLoop() override { return runLoop_; }
-    MainQueue& mainQueue() override { return mainQueue_; }
+    std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }
     AnimationContext& animationContext() override { return animationContext_; }
     Workspace& workspace() override { return *workspace_; }
     const WallClock& wallClock() const override { return wallClock_; }
@@ -60,6 +61,8 @@ private:
     void followDesktopSettings();
     void applyStyle();
     void windowDidClose();
+    // Whether a window of another application has the focus.
+    bool anotherApplicationIsActive();
     // The peers of the windows that still exist.
     std::vector<GtkWindowPeer*> livePeers();
 
@@ -69,7 +72,7 @@ private:
     std::shared_ptr<ApplicationSettings> settings_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     GLibRunLoop runLoop_;
-    GLibMainQueue mainQueue_;
+    std::shared_ptr<GLibMainQueue> mainQueue_ = std::make_shared<GLibMainQueue>();
     AnimationContext animationContext_{runLoop_};
     std::unique_ptr<Workspace> workspace_;
     SystemWallClock wallClock_;

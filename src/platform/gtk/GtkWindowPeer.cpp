@@ -126,6 +126,8 @@ void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
 
 bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
 
+bool GtkWindowPeer::isActive() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+
 void GtkWindowPeer::activate() {
     if (!window_) return;
     // A timestamp from the X server lets window managers with focus-stealing prevention see the

@@ -48,6 +48,8 @@ public:
     void windowDidChange(Window& window, WindowProperty property) override;
 
     bool isOnScreen() const;
+    // Whether the window has the keyboard focus of the desktop.
+    bool isActive() const;
     // Raises the window and gives it the keyboard focus, even from another application.
     void activate();
     void requestAttention();

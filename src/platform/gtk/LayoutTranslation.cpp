@@ -1,9 +1,11 @@
 // How the view model's layout becomes GTK's box layout: alignment, margins and size requests.
 // [X] constraints between a view and its container, written with either view first
 // [X] stack spacing that follows the visible views only
+// [X] every other constraint refused by name, so none is lost without a word
 // [ ] constraints between siblings, and a general constraint solver
 #include "platform/gtk/LayoutTranslation.h"
 
+#include "platform/ProgrammingError.h"
 #include "platform/view/LayoutConstraint.h"
 
 #include <algorithm>
@@ -50,6 +52,26 @@ std::vector<ContainerRelation> relationsToContainer(const View& view, const View
 
 int pixels(double value) { return static_cast<int>(std::lround(value)); }
 
+// Whether "view.attribute relation container.attribute" is one that alignment and margins express.
+bool expressibleInContainer(LayoutAttribute attribute, LayoutRelation relation) {
+    switch (attribute) {
+    case LayoutAttribute::centerX:
+    case LayoutAttribute::centerY: return relation == LayoutRelation::equal;
+    case LayoutAttribute::leading: return relation != LayoutRelation::lessThanOrEqual;
+    case LayoutAttribute::trailing: return relation != LayoutRelation::greaterThanOrEqual;
+    case LayoutAttribute::width:
+    case LayoutAttribute::height:
+    case LayoutAttribute::notAnAttribute: break;
+    }
+    return false;
+}
+
+void refuseInexpressibleConstraints(const View& view) {
+    for (const auto& constraint : view.constraints()) {
+        if (auto reason = whyInexpressible(*constraint, view)) programmingError("layout constraint " + *reason);
+    }
+}
+
 struct AxisConstraints {
     std::optional<double> centerOffset;
     std::optional<double> leadingEqual;   // the leading edge this far inside the container's
@@ -79,7 +101,34 @@ AxisPlacement placeOnAxis(const AxisConstraints& axis) {
 
 } // namespace
 
+std::optional<std::string> whyInexpressible(const LayoutConstraint& constraint, const View& holder) {
+    if (constraint.priority() < requiredPriority) return "with a priority below required";
+    const LayoutAttribute attribute = constraint.firstAttribute();
+    const LayoutRelation relation = constraint.relation();
+    if (constraint.secondAttribute() == LayoutAttribute::notAnAttribute) {
+        if (attribute == LayoutAttribute::width) return std::nullopt;
+        if (attribute == LayoutAttribute::height) {
+            if (relation == LayoutRelation::lessThanOrEqual) return std::string("on a maximum height");
+            return std::nullopt;
+        }
+        return std::string("on a position without a second view");
+    }
+    const auto second = constraint.secondItem();
+    if (!second) return std::nullopt;
+    if (constraint.secondAttribute() != attribute) return std::string("between different attributes");
+    const bool toContainer = second.get() == holder.superview();
+    const bool toSubview = second->superview() == &holder;
+    if (!toContainer && !toSubview) return std::string("between views that are not a view and its container");
+    const View& container = toContainer ? *second : holder;
+    if (dynamic_cast<const StackView*>(&container)) return std::string("to the stack that arranges the view");
+    if (!expressibleInContainer(attribute, toContainer ? relation : inverted(relation))) {
+        return std::string("of a kind that alignment and margins cannot express");
+    }
+    return std::nullopt;
+}
+
 Placement placementInContainer(const View& view, const View& container, double scale) {
+    refuseInexpressibleConstraints(view);
     AxisConstraints horizontal;
     AxisConstraints vertical;
     for (const auto& relation : relationsToContainer(view, container, scale)) {
@@ -109,6 +158,7 @@ Placement placementInContainer(const View& view, const View& container, double s
 }
 
 SizeRequest sizeRequestOf(const View& view, double scale) {
+    refuseInexpressibleConstraints(view);
     SizeRequest request;
     for (const auto& constraint : view.constraints()) {
         if (constraint->secondItem()) continue;

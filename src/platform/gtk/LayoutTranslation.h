@@ -5,14 +5,17 @@
 // [X] centerX/centerY == container + constant, leading >= / trailing <= container with margins
 // [X] stack spacing and custom spacing after a view, recomputed when arranged views hide or show
 // [X] every constant multiplied by the desktop's text scale before it is rounded to pixels
-// [ ] a general constraint solver: only constraints between a view and its container, or on the
-//     view alone, are understood; priorities below required are treated as required
+// [ ] a general constraint solver: only the constraints above are understood, and any other one
+//     (between siblings, to a stack that arranges the view, below the required priority, ...)
+//     is refused as a programming error, never dropped
 #pragma once
 
+#include "platform/view/LayoutConstraint.h"
 #include "platform/view/StackView.h"
 #include "platform/view/View.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrova::platform::gtk {
@@ -45,8 +48,14 @@ struct SizeRequest {
 // Each function takes the model's points to pixels at `scale` pixels per point: 1 at the
 // desktop's standard text size, more where the desktop enlarges text.
 
+// Why the box layout cannot express a constraint that `holder` holds (is the first item of), or
+// nothing when it can. A constraint whose second view has gone constrains nothing and is fine.
+std::optional<std::string> whyInexpressible(const LayoutConstraint& constraint, const View& holder);
+
 // The placement that the active constraints between the view and its container ask for. Either
-// item of a constraint may be the view; constraints involving other views are ignored.
+// item of a constraint may be the view. Both functions end the process (programmingError) on a
+// constraint of the view's that whyInexpressible refuses: a layout that silently lost one of its
+// constraints would put a view somewhere no test looks.
 Placement placementInContainer(const View& view, const View& container, double scale = 1);
 
 SizeRequest sizeRequestOf(const View& view, double scale = 1);

@@ -14,7 +14,7 @@ public:
 } // namespace
 
 HeadlessApplication::HeadlessApplication(std::shared_ptr<const Image> icon, Date wallClockStart)
-    : icon_(std::move(icon)), runLoop_(wallClockStart) {}
+    : icon_(std::move(icon)), runLoop_(std::make_shared<VirtualRunLoop>(wallClockStart)) {}
 
 void HeadlessApplication::finishLaunching() {
     if (launched_) return;
@@ -24,16 +24,16 @@ void HeadlessApplication::finishLaunching() {
 
 void HeadlessApplication::run() {
     finishLaunching();
-    if (!terminated_ && runDuration_ > 0) runLoop_.advance(runDuration_);
+    if (!terminated_ && runDuration_ > 0) runLoop_->advance(runDuration_);
 }
 
 void HeadlessApplication::terminate() {
     ++terminateRequestCount_;
     if (terminated_) return;
     terminated_ = true;
-    terminatedAt_ = runLoop_.uptime();
+    terminatedAt_ = runLoop_->uptime();
     if (const auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
-    runLoop_.stop();
+    runLoop_->stop();
 }
 
 void HeadlessApplication::activateIgnoringOtherApps(bool flag) {

@@ -32,11 +32,11 @@ public:
     std::shared_ptr<const Image> applicationIconImage() const override { return icon_; }
     std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
                                        Deferral deferral) override;
-    RunLoop& mainRunLoop() override { return runLoop_; }
-    MainQueue& mainQueue() override { return runLoop_; }
+    RunLoop& mainRunLoop() override { return *runLoop_; }
+    std::shared_ptr<MainQueue> mainQueue() override { return runLoop_; }
     AnimationContext& animationContext() override { return animationContext_; }
     Workspace& workspace() override { return workspace_; }
-    const WallClock& wallClock() const override { return runLoop_; }
+    const WallClock& wallClock() const override { return *runLoop_; }
 
     // Sends the launch message once, as the event loop does when it starts.
     void finishLaunching();
@@ -44,7 +44,7 @@ public:
     // Makes the next windows fail to be created, as with no display.
     void setWindowCreationFails(bool fails) { windowCreationFails_ = fails; }
 
-    VirtualRunLoop& clock() { return runLoop_; }
+    VirtualRunLoop& clock() { return *runLoop_; }
     RecordingWorkspace& recordingWorkspace() { return workspace_; }
     std::optional<Appearance> appearance() const { return appearance_; }
     std::optional<ActivationPolicy> activationPolicy() const { return activationPolicy_; }
@@ -58,8 +58,9 @@ public:
 
 private:
     std::shared_ptr<const Image> icon_;
-    VirtualRunLoop runLoop_;
-    AnimationContext animationContext_{runLoop_};
+    // Shared, because work handed over from other threads holds the main queue weakly.
+    std::shared_ptr<VirtualRunLoop> runLoop_;
+    AnimationContext animationContext_{*runLoop_};
     RecordingWorkspace workspace_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::optional<Appearance> appearance_;

@@ -48,10 +48,7 @@ void VirtualRunLoop::scheduleTimer(const std::shared_ptr<VirtualTimer>& timer) {
 std::shared_ptr<Timer> VirtualRunLoop::addTimer(Seconds interval, std::weak_ptr<ActionTarget> target,
                                                 Selector selector, TimerRepeat repeat) {
     auto timer = std::make_shared<VirtualTimer>(interval, repeat, [target = std::move(target), selector] {
-        const auto receiver = target.lock();
-        if (!receiver) return false;
-        receiver->performAction(selector);
-        return true;
+        return sendAction(target, selector);
     });
     timer->deadline = uptime_ + interval;
     scheduleTimer(timer);
@@ -69,9 +66,7 @@ std::shared_ptr<Timer> VirtualRunLoop::addTimer(Seconds interval, std::function<
 }
 
 void VirtualRunLoop::performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) {
-    schedule(uptime_ + delay, [target = std::move(target), selector] {
-        if (const auto receiver = target.lock()) receiver->performAction(selector);
-    });
+    schedule(uptime_ + delay, [target = std::move(target), selector] { sendAction(target, selector); });
 }
 
 void VirtualRunLoop::async(std::function<void()> block) {

@@ -58,11 +58,7 @@ std::shared_ptr<Button> Button::buttonWithTitle(std::string title, std::weak_ptr
     return std::shared_ptr<Button>(new Button(std::move(title), std::move(target), action));
 }
 
-void Button::performClick() {
-    if (const auto receiver = target_.lock()) {
-        receiver->performAction(action_);
-    }
-}
+void Button::performClick() { sendAction(target_, action_); }
 
 std::shared_ptr<StackView> StackView::stackViewWithViews(std::vector<std::shared_ptr<View>> views) {
     auto stack = std::shared_ptr<StackView>(new StackView);

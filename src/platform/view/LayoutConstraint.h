@@ -42,7 +42,9 @@ public:
     std::shared_ptr<View> secondItem() const { return second_.view.lock(); }
     LayoutAttribute secondAttribute() const { return second_.attribute; }
     double constant() const { return constant_; }
-    double priority() const { return requiredPriority; }
+    double priority() const { return priority_; }
+    // Set before the constraint is activated.
+    void setPriority(double priority) { priority_ = priority; }
     bool isActive() const { return active_; }
 
 private:
@@ -50,6 +52,7 @@ private:
     LayoutRelation relation_;
     LayoutAnchor second_;
     double constant_;
+    double priority_ = requiredPriority;
     bool active_ = false;
 };
 
