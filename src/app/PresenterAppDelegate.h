@@ -41,6 +41,8 @@ public:
     void applicationDidFinishLaunching() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
     void applicationWillTerminate() override;
+    // Success has been recorded (presenter-finished written): only the farewell is left.
+    bool applicationHasFinishedItsWork() override { return completed; }
 
     bool performAction(platform::Selector selector) override;
 

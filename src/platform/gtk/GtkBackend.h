@@ -1,6 +1,6 @@
-// The GTK 3 backend of the platform layer, on X11.
+// The GTK 3 backend of the platform layer, on X11 or Wayland.
 // [X] one entry point: the application object with its services
-// [ ] Wayland: the backend asks GDK for X11 only (XWayland serves it on a Wayland desktop)
+// [X] X11 first (directly or through Xwayland), native Wayland where no X display answers
 #pragma once
 
 #include "platform/Application.h"
@@ -11,7 +11,7 @@
 
 namespace kestrova::platform {
 
-// Opens the X11 display through GTK. Without a display the application still runs its loop,
+// Opens an X11 or a Wayland display through GTK. Without a display the application still runs its loop,
 // timers and queues, but makes no windows. `workspace` serves Application::workspace().
 std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> icon,
                                                 std::unique_ptr<Workspace> workspace);

@@ -1,10 +1,12 @@
-// The application object of the GTK 3 backend: GLib's main loop and the X11 desktop's services.
+// The application object of the GTK 3 backend: GLib's main loop and the desktop's services.
 // [X] after terminate nothing of ours runs: the process ends inside the call
+// [X] a display lost once the delegate's work is done ends the process with 0, before that with 1
 // [X] a closable window closed by the user ends the application when the delegate wants that
 #include "platform/gtk/GtkBackendApplication.h"
 
 #include "platform/Process.h"
 #include "platform/gtk/ContrastPreference.h"
+#include "platform/gtk/DisplayLossWatch.h"
 #include "platform/gtk/GtkWindowPeer.h"
 #include "platform/gtk/StyleSheet.h"
 #include "platform/gtk/TextScale.h"
@@ -21,7 +23,9 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
       workspace_(std::move(workspace)) {
     settings_->icon = std::move(icon);
     settings_->windowDidClose = [this] { windowDidClose(); };
-    if (hasDisplay_) followDesktopSettings();
+    if (!hasDisplay_) return;
+    followDesktopSettings();
+    if (GdkDisplay* display = gdk_display_get_default()) watchForDisplayLoss(display, [this] { displayWasLost(); });
 }
 
 GtkBackendApplication::~GtkBackendApplication() {
@@ -111,6 +115,15 @@ void GtkBackendApplication::terminate() {
     }
     std::fflush(nullptr);
     exitProcess(0);
+}
+
+void GtkBackendApplication::displayWasLost() {
+    // Nothing can be drawn or faded any more, so the process ends here, without the terminate
+    // request. Once success has been recorded the run has done what it was for.
+    const auto delegate = delegate_.lock();
+    const bool finished = delegate && delegate->applicationHasFinishedItsWork();
+    std::fflush(nullptr);
+    exitProcess(finished ? 0 : 1);
 }
 
 void GtkBackendApplication::activateIgnoringOtherApps(bool flag) {

@@ -1,7 +1,9 @@
-// The application object of the GTK 3 backend: GLib's main loop and the X11 desktop's services.
+// The application object of the GTK 3 backend: GLib's main loop and the desktop's services, on
+// X11 or Wayland.
 // [X] run: the delegate hears of launching once, from inside the main loop
 // [X] terminate: the delegate hears of it once, the display is flushed, the process ends with 0
 // [X] works without a display: loop, timers and queues run; no windows are made
+// [X] the display going away ends the process at once: with 0 when the delegate's work is done
 // [X] light appearance whatever the desktop prefers; dark on request
 // [X] the desktop's text scale and high-contrast request, at start and when they change
 // [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
@@ -61,6 +63,7 @@ private:
     void followDesktopSettings();
     void applyStyle();
     void windowDidClose();
+    [[noreturn]] void displayWasLost();
     // Whether a window of another application has the focus.
     bool anotherApplicationIsActive();
     // The peers of the windows that still exist.

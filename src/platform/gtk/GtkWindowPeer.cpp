@@ -2,6 +2,8 @@
 // [X] the toplevel is made when the window is first ordered front, so everything the core set
 //     before (title, skip-taskbar, centring, alpha) is in place at the first map
 // [X] a window that is not closable refuses the window manager's close request
+// [X] on Wayland, where the compositor ignores a toplevel's opacity, the window draws its
+//     content at the alpha itself
 #include "platform/gtk/GtkWindowPeer.h"
 
 #include "platform/gtk/FixedSizeEventBox.h"
@@ -12,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -97,6 +100,8 @@ GtkWindowPeer::~GtkWindowPeer() {
 }
 
 void GtkWindowPeer::center(Window&) {
+    // A Wayland compositor places windows itself and ignores a position asked for.
+    if (window_ && !onX11_) return;
     if (window_ && gtk_widget_get_visible(window_)) {
         moveToCenter();
     } else {
@@ -116,7 +121,7 @@ void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
         gtk_window_set_title(GTK_WINDOW(window_), window.title().c_str());
         break;
     case WindowProperty::alpha:
-        gtk_widget_set_opacity(window_, window.alphaValue());
+        setAlpha(window.alphaValue());
         break;
     case WindowProperty::contentView:
         buildContent(window);
@@ -133,7 +138,7 @@ void GtkWindowPeer::activate() {
     // A timestamp from the X server lets window managers with focus-stealing prevention see the
     // request as current.
     GdkWindow* native = gtk_widget_get_window(window_);
-    const guint32 timestamp = native ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(GTK_WINDOW(window_), timestamp);
 }
 
@@ -184,6 +189,7 @@ void GtkWindowPeer::realize(Window& window) {
     movableByBackground_ = window.isMovableByWindowBackground();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref(window_);
+    onX11_ = GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_));
     GtkWindow* gtkWindow = GTK_WINDOW(window_);
     gtk_style_context_add_class(gtk_widget_get_style_context(window_), windowStyleClass);
     gtk_window_set_title(gtkWindow, window.title().c_str());
@@ -227,6 +233,7 @@ void GtkWindowPeer::realize(Window& window) {
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+    if (!onX11_) g_signal_connect(window_, "draw", G_CALLBACK(onDrawWithAlpha), this);
 
     // The background takes the presses that no control takes, to move the window by them.
     // It also holds the window at the content size: a long text ellipsizes instead of widening it.
@@ -238,8 +245,36 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_widget_show(background_);
     buildContent(window);
 
-    if (centerRequested_) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
-    if (window.alphaValue() < 1) gtk_widget_set_opacity(window_, window.alphaValue());
+    if (centerRequested_ && onX11_) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+    if (window.alphaValue() < 1) setAlpha(window.alphaValue());
+}
+
+void GtkWindowPeer::setAlpha(double alpha) {
+    if (onX11_) {
+        gtk_widget_set_opacity(window_, alpha);
+        return;
+    }
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    // A region the window once declared opaque would be shown without blending.
+    if (GdkWindow* native = gtk_widget_get_window(window_); native && alpha_ < 1) {
+        gdk_window_set_opaque_region(native, nullptr);
+    }
+    gtk_widget_queue_draw(window_);
+}
+
+gboolean GtkWindowPeer::onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (peer->alpha_ >= 1) return FALSE;
+    // The window's own drawing, composed apart and laid on a cleared surface at the alpha.
+    cairo_push_group(cr);
+    GTK_WIDGET_GET_CLASS(widget)->draw(widget, cr);
+    cairo_pop_group_to_source(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_paint_with_alpha(cr, peer->alpha_);
+    return TRUE;
 }
 
 void GtkWindowPeer::buildContent(Window& window) {

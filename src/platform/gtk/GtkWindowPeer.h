@@ -1,4 +1,4 @@
-// A model window made real as an X11 toplevel through GTK.
+// A model window made real as a toplevel through GTK, on X11 or Wayland.
 // [X] content size exactly as the model's content rectangle; not resizable (min = max hints)
 //     unless the style mask says resizable
 // [X] a full-size content view with a hidden, transparent title bar: no decorations at all
@@ -8,7 +8,8 @@
 // [X] centred on the work area of the pointer's monitor; moved by dragging its background
 // [X] no taskbar or pager entry for accessory applications, set before the first map; listed
 //     again when the application turns regular (through the window manager's _NET_WM_STATE)
-// [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY)
+// [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
+//     window's own pixels
 // [X] attention on request, without the focus: the urgency hint and the demands-attention state,
 //     cleared when the window gets the focus; raised where the window manager raises without
 //     handing over the focus (Openbox)
@@ -18,6 +19,8 @@
 //     being shown (_NET_SHOWING_DESKTOP), which the user asked for
 // [ ] coming back where the window manager keeps an iconified window mapped (muffin): only an
 //     activation would show it again, and that would take the focus and end "show desktop"
+// [ ] centring on Wayland: the compositor places windows, a client cannot
+// [ ] out of the taskbar on Wayland: no protocol lets a client ask for it
 // [X] a translucent material (RGBA visual) only where a compositor runs
 // [X] the content size at the desktop's text scale, resized about its centre when the scale changes
 // [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
@@ -62,6 +65,7 @@ private:
     void realize(Window& window);
     void buildContent(Window& window);
     void moveToCenter();
+    void setAlpha(double alpha);
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
     int scaledHeight() const;
@@ -75,6 +79,7 @@ private:
     static gboolean onUnmap(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
+    static gboolean onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer peer);
 
     std::shared_ptr<ApplicationSettings> settings_;
     ViewTreeBinding binding_;
@@ -84,6 +89,9 @@ private:
     WindowStyleMask styleMask_ = 0;
     Size contentSize_;
     bool movableByBackground_ = false;
+    bool onX11_ = true;
+    // Wayland compositors take no opacity from a client: there the window draws at alpha_ itself.
+    double alpha_ = 1;
 };
 
 } // namespace kestrova::platform::gtk

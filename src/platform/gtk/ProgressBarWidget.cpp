@@ -266,7 +266,8 @@ void realize(GtkWidget* widget) {
     GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
                                        GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
     // A native window of its own lets a frame be drawn without repainting anything around it.
-    gdk_window_ensure_native(window);
+    // Wayland has no native child windows: there each frame goes through GTK's drawing.
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget))) gdk_window_ensure_native(window);
     gtk_widget_set_window(widget, window);
     gtk_widget_register_window(widget, window);
     gtk_widget_set_realized(widget, TRUE);

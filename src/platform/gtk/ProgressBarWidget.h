@@ -2,7 +2,8 @@
 // [X] determinate fill by value; indeterminate sweep while animating; empty track when stopped
 // [X] about 36 frames per second while sweeping, and no timer at all when still or unmapped
 // [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, at a
-//     fraction of the cost of a toolkit repaint; exposures still go through GTK
+//     fraction of the cost of a toolkit repaint; exposures still go through GTK. On Wayland
+//     the same timer asks GTK to redraw the bar
 // [X] accessible as "progress bar" with the model's value, minimum and maximum (AtkValue) and
 //     the indeterminate state
 // [ ] usesThreadedAnimation: GTK draws on the main thread only, so a busy main thread stalls it
