@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -304,7 +305,13 @@ void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
     if (peer->styleMask_ & WindowStyle::closable) functions |= GDK_FUNC_CLOSE;
     if (peer->styleMask_ & WindowStyle::miniaturizable) functions |= GDK_FUNC_MINIMIZE;
     if (peer->styleMask_ & WindowStyle::resizable) functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
-    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+    GdkWindow* native = gtk_widget_get_window(widget);
+    gdk_window_set_functions(native, static_cast<GdkWMFunction>(functions));
+    // An undecorated window draws all of itself: without this a compositor that offers server-side
+    // decorations (sway, KWin) adds its title bar and border.
+    if (GDK_IS_WAYLAND_WINDOW(native) && !gtk_window_get_decorated(GTK_WINDOW(widget))) {
+        gdk_wayland_window_announce_csd(native);
+    }
 }
 
 gboolean GtkWindowPeer::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {

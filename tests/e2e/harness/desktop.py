@@ -68,11 +68,12 @@ class Desktop:
         # A config and cache home of the desktop's own: settings of the person running the tests stay out.
         env.update(LANG="C.UTF-8", GDK_BACKEND="x11", XDG_RUNTIME_DIR=str(runtime),
                    XDG_CONFIG_HOME=str(config), XDG_CACHE_HOME=str(self.root / "cache"))
+        self.runtime = runtime
         if not self.accessibility:
             env["NO_AT_BRIDGE"] = "1"
         env[processes.TOKEN_VARIABLE] = self.token
         self.env = env
-        self._start_x_server()
+        self._start_display_server()
         self._start_session_bus()
         if not self.accessibility:
             return self
@@ -91,6 +92,9 @@ class Desktop:
 
     def __exit__(self, *exc):
         self.stop()
+
+    def _start_display_server(self):
+        self._start_x_server()
 
     def _start_x_server(self):
         read_end, write_end = os.pipe()
@@ -121,6 +125,9 @@ class Desktop:
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=self._log("session-bus"), start_new_session=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(self._bus.stdout.fileno(), STARTUP_TIMEOUT, "dbus-daemon")
+
+    def _display_servers(self):
+        return [self._xvfb]
 
     def _log(self, name):
         return open(self.root / ("%s.log" % name), "ab")
@@ -153,7 +160,7 @@ class Desktop:
                 processes.end_process_group(process, grace=2.0)
         if self.agent is not None:
             self.agent.close()
-        for process in (self._bus, self._xvfb):
+        for process in (self._bus, *self._display_servers()):
             if process is not None:
                 processes.stop(process, grace=2.0)
         processes.end_tagged_processes(self.token)
