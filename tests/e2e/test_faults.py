@@ -8,8 +8,9 @@ from pathlib import Path
 
 import pytest
 
-from harness import processes, recording_apps, session_files
-from harness.presenter import arguments
+from harness import processes, recording_apps, session_files, x11
+from harness.presenter import Presenter, arguments
+from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 
 import steps
@@ -331,3 +332,41 @@ def test_presenter_exits_without_spinning_when_the_x_server_dies(shown, desktop)
     used = samples[-1] - before
     assert used < 1.0, "the presenter used %.2f s of CPU in the %.1f s before it exited with %s" % (
         used, elapsed, shown.process.returncode)
+
+
+@pytest.mark.parametrize("moment, status", [
+    ("window shown", 1),
+    ("presenter-finished written", 0),
+    ("fading", 0),
+], ids=["before-success", "in-the-wait-after-success", "in-the-fade"])
+def test_a_display_lost_once_success_is_recorded_still_ends_with_0(launch, desktop, session_dir, moment, status):
+    presenter = launch()
+    window = presenter.wait_for_window()
+    opacity = x11.PropertySpy(desktop, window, "_NET_WM_WINDOW_OPACITY")
+    if moment != "window shown":
+        place(session_dir, session_files.APP_READY, contents(SUCCESS_REPORT))
+        finished = session_dir / session_files.FINISHED
+        if moment == "presenter-finished written":
+            wait_for(lambda: session_files.marker_is_valid(finished), interval=0.005, what="presenter-finished")
+        else:
+            wait_for(lambda: any(value is not None and value < x11.OPACITY_OPAQUE for _, value in opacity.values),
+                     interval=0.002, what="the fade")
+        assert session_files.marker_is_valid(finished)
+    assert presenter.process.poll() is None, "the presenter ended before its display went away"
+    desktop.kill_display_server()
+    assert presenter.wait_exit(EVENT_TIMEOUT) == status, presenter.output_text()
+    opacity.stop()
+
+
+def test_a_display_that_never_answers_counts_as_none(desktop, binary, session_dir, app_path):
+    """A server that accepts the connection and stays silent: no window, no marker, an end within
+    the connection's bound, as without a display; the example installer goes on."""
+    with SilentXDisplay() as silent:
+        env = dict(desktop.env, DISPLAY=silent.display)
+        started = time.monotonic()
+        presenter = Presenter(desktop, binary, arguments(session_dir, app_path), env=env)
+        assert presenter.wait_exit(STARTUP_TIMEOUT) == 0, presenter.output_text()
+        waited = time.monotonic() - started
+        assert silent.connections() >= 1, "the presenter never tried the silent display"
+    assert 4 <= waited < 15, "ended %.1f s after the start" % waited
+    assert list(session_dir.iterdir()) == [], "a marker was written"

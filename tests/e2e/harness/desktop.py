@@ -129,6 +129,10 @@ class Desktop:
     def _display_servers(self):
         return [self._xvfb]
 
+    def kill_display_server(self):
+        """Kills the server the programs draw on at once (SIGKILL), as a crashing one goes."""
+        self._display_servers()[-1].kill()
+
     def _log(self, name):
         return open(self.root / ("%s.log" % name), "ab")
 
