@@ -1,10 +1,18 @@
 """The window natively on Wayland, under headless compositors with no X server, read through AT-SPI."""
+import struct
+import subprocess
+import threading
+import time
+
 import pytest
 
 from harness import processes, session_files, x11
 from harness.presenter import Presenter, arguments
+from harness.scenario import start_driver
+from harness.silent_display import SilentXDisplay
+from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 from harness.wayland import COMPOSITORS, WaylandDesktop, compositor_available
-from harness.waiting import STARTUP_TIMEOUT, wait_for
+from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
 
 import steps
 import texts
@@ -12,15 +20,15 @@ import texts
 WIDTH, HEIGHT = 430, 260
 
 
-def compositor_param(name):
-    return pytest.param(name, id=name, marks=pytest.mark.skipif(not compositor_available(name),
-                                                                 reason="%s is not installed" % name))
+def compositor(name, xwayland=False):
+    return pytest.param((name, xwayland), id=name + ("-with-xwayland" if xwayland else ""),
+                        marks=pytest.mark.skipif(not compositor_available(name), reason="%s is not installed" % name))
 
 
 @pytest.fixture
 def wayland(request, tmp_path):
-    compositor, xwayland = (request.param, False) if isinstance(getattr(request, "param", None), str) else getattr(request, "param", ("weston", False))
-    desktop = WaylandDesktop(tmp_path / "desktop", compositor=compositor, xwayland=xwayland)
+    name, xwayland = getattr(request, "param", ("weston", False))
+    desktop = WaylandDesktop(tmp_path / "desktop", compositor=name, xwayland=xwayland)
     try:
         yield desktop.start()
     finally:
@@ -28,9 +36,13 @@ def wayland(request, tmp_path):
         processes.reap_orphans()
 
 
-def launch(desktop, binary, session_dir, app_path, env=None):
-    return Presenter(desktop, binary, arguments(session_dir, app_path, source_version="1.2.0", target_version="1.3.0"),
-                     env=env)
+@pytest.fixture
+def start(wayland, binary, session_dir, app_path):
+    def launch(env=None, **overrides):
+        options = dict(session_dir=session_dir, app_path=app_path, source_version="1.2.0", target_version="1.3.0")
+        options.update(overrides)
+        return Presenter(wayland, binary, arguments(**options), env=env)
+    return launch
 
 
 def wait_for_window(presenter):
@@ -43,12 +55,128 @@ def wait_for_window(presenter):
     return wait_for(shown, STARTUP_TIMEOUT, what="the presenter's window")
 
 
-@pytest.mark.parametrize("wayland", [compositor_param(name).values[0] for name in COMPOSITORS], indirect=True)
-def test_probe(wayland, binary, session_dir, app_path):
-    presenter = launch(wayland, binary, session_dir, app_path)
+# What each compositor does with the window, where it can be asked: sway answers for its tree.
+SWAY_PLACEMENT = {"x": (SCREEN_WIDTH - WIDTH) // 2, "y": (SCREEN_HEIGHT - HEIGHT) // 2, "width": WIDTH, "height": HEIGHT}
+
+
+@pytest.mark.parametrize("wayland", [compositor(name) for name in COMPOSITORS], indirect=True)
+def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start):
+    assert "DISPLAY" not in wayland.env
+    presenter = start()
     frame = wait_for_window(presenter)
-    print(frame.dump(), frame.extents, [(n.role, n.extents) for n in frame.walk()][:4])
+    assert frame.name == texts.WINDOW_TITLE
+    assert tuple(frame.extents[2:]) == (WIDTH, HEIGHT), frame.extents
+    labels = frame.label_texts()
+    assert texts.TITLE_UPDATING in labels and texts.footer_with_versions("1.2.0", "1.3.0") in labels, labels
+    assert not steps.buttons_showing(frame)
+    assert frame.find("progress bar").name == texts.PROGRESS_NAME
+    wait_for(lambda: session_files.marker_is_valid(presenter_session(presenter) / session_files.READY),
+             what="presenter-ready")
+    presenter.wait_for_labels(texts.DETAIL_INSTALLING)
     if wayland.compositor == "sway":
-        print(wayland.sway_window(presenter.pid))
-    wayland.screenshot(wayland.root / "shot.png")
-    assert False
+        node = wayland.sway_window(presenter.pid)
+        # Floating (fixed size), centred by sway, and no title bar or border of sway's.
+        assert node["type"] == "floating_con" and node["border"] == "csd", node
+        assert node["rect"] == SWAY_PLACEMENT, node["rect"]
+    assert not presenter.exited()
+
+
+def presenter_session(presenter):
+    argv = presenter.process.args
+    return type(presenter.desktop.root)(argv[argv.index("--session-dir") + 1])
+
+
+class RegionSampler:
+    """The mean brightness of a small part of the screen, taken as often as grim can, with the time."""
+
+    def __init__(self, desktop, x, y, size=16):
+        self.samples = []
+        self._argv = ["grim", "-g", "%d,%d %dx%d" % (x, y, size, size), "-t", "ppm", "-"]
+        self._env = desktop.env
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        while not self._stop.is_set():
+            shot = subprocess.run(self._argv, env=self._env, capture_output=True, timeout=STARTUP_TIMEOUT)
+            if shot.returncode == 0:
+                pixels = shot.stdout.split(b"\n", 3)[3]
+                self.samples.append((time.monotonic(), sum(pixels) / len(pixels)))
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(STARTUP_TIMEOUT)
+
+
+@pytest.mark.parametrize("wayland", [compositor("sway")], indirect=True)
+def test_success_fades_the_window_out_and_exits_0(wayland, start, session_dir):
+    presenter = start()
+    wait_for_window(presenter)
+    rect = wayland.sway_window(presenter.pid)["rect"]
+    # A plain part of the window's background, left of the icon.
+    sampler = RegionSampler(wayland, rect["x"] + 40, rect["y"] + 40)
+    wait_for(lambda: len(sampler.samples) >= 3, what="pictures of the window")
+    driver = start_driver(wayland, session_dir, "succeed")
+    presenter.wait_for_labels(texts.TITLE_DONE, texts.DETAIL_OPENING, texts.footer_updated_to("1.3.0"))
+    assert session_files.marker_is_valid(session_dir / session_files.FINISHED)
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
+    assert processes.wait_exit(driver, EVENT_TIMEOUT) == 0
+    gone = time.monotonic()
+    wait_for(lambda: sampler.samples[-1][0] > gone + 0.1, what="pictures after the exit")
+    sampler.stop()
+
+    window = sampler.samples[0][1]
+    desktop = sampler.samples[-1][1]
+    assert window - desktop > 100, "window %.0f, desktop %.0f" % (window, desktop)
+    between = [value for _, value in sampler.samples if desktop + 10 < value < window - 10]
+    assert between, "no picture between the window and the desktop: %r" % [round(v) for _, v in sampler.samples]
+    assert between == sorted(between, reverse=True), "not fading out: %r" % [round(v) for v in between]
+
+
+@pytest.mark.parametrize("wayland", [compositor("weston")], indirect=True)
+def test_a_failure_shows_its_message_and_the_buttons(wayland, start, session_dir):
+    presenter = start()
+    wait_for_window(presenter)
+    frame = steps.fail_installation(presenter, session_dir, message="磁盘空间不足，安装已停止。")
+    assert sorted(frame.label_texts()) == sorted([texts.TITLE_FAILED, "磁盘空间不足，安装已停止。", texts.FOOTER_FAILED])
+    assert steps.buttons_showing(frame)
+    assert not presenter.exited()
+    assert not (session_dir / session_files.FINISHED).exists()
+
+
+@pytest.mark.parametrize("wayland", [compositor("weston", xwayland=True)], indirect=True)
+@pytest.mark.parametrize("gdk_backend, silent_x, on_x11", [
+    (None, False, True),
+    ("wayland", False, False),
+    ("wayland,x11", False, False),
+    ("x11,wayland", False, True),
+    (None, True, False),
+], ids=["unset-takes-xwayland", "wayland", "wayland-first", "x11-first", "x-display-silent-takes-wayland"])
+def test_x11_first_unless_gdk_backend_asks_for_wayland(wayland, start, gdk_backend, silent_x, on_x11):
+    env = dict(wayland.env)
+    if gdk_backend is not None:
+        env["GDK_BACKEND"] = gdk_backend
+    with SilentXDisplay() as silent:
+        if silent_x:
+            env["DISPLAY"] = silent.display
+        presenter = start(env=env)
+        frame = wait_for_window(presenter)
+    assert tuple(frame.extents[2:]) == (WIDTH, HEIGHT)
+    x_windows = x11.visible_windows(wayland, presenter.pid)
+    assert bool(x_windows) == on_x11, "windows on Xwayland: %r" % x_windows
+
+
+@pytest.mark.parametrize("wayland", [compositor("weston")], indirect=True)
+@pytest.mark.parametrize("after_success, status", [(False, 1), (True, 0)], ids=["before-success", "after-success"])
+def test_the_compositor_going_away_ends_with_0_only_once_success_is_recorded(wayland, start, session_dir,
+                                                                            after_success, status):
+    presenter = start()
+    wait_for_window(presenter)
+    if after_success:
+        session_files.write_atomically(session_dir / session_files.APP_READY, "{}")
+        wait_for(lambda: session_files.marker_is_valid(session_dir / session_files.FINISHED), interval=0.005,
+                 what="presenter-finished")
+    assert presenter.process.poll() is None
+    wayland.kill_display_server()
+    assert presenter.wait_exit(EVENT_TIMEOUT) == status, presenter.output_text()

@@ -96,8 +96,7 @@ class WaylandDesktop(Desktop):
         read_end, write_end = os.pipe()
         try:
             self._xwayland = subprocess.Popen(
-                ["Xwayland", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-                 "-geometry", "%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT)],
+                ["Xwayland", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), env=self.env, stdin=subprocess.DEVNULL, stdout=self._log("xwayland"),
                 stderr=subprocess.STDOUT, start_new_session=True)
             os.close(write_end)
