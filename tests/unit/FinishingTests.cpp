@@ -36,6 +36,22 @@ TEST_F(Finishing, FadesTheWindowOverTwoTenthsOfASecondThenTerminates) {
     EXPECT_FALSE(exists("presenter-finished"));
 }
 
+TEST_F(Finishing, TheWorkCountsAsDoneFromTheMomentSuccessIsRecorded) {
+    // A display lost from then on still ends the run as a success.
+    launch();
+    advanceToElapsed(1.0);
+    EXPECT_FALSE(delegate->applicationHasFinishedItsWork());
+    touch("install-failed.json");
+    advance(0.25);
+    EXPECT_FALSE(delegate->applicationHasFinishedItsWork()) << "a failure is no finished work";
+    touch("app-ready.json");
+    advance(0.25);
+    EXPECT_TRUE(exists("presenter-finished"));
+    EXPECT_TRUE(delegate->applicationHasFinishedItsWork());
+    advance(0.6);
+    EXPECT_TRUE(delegate->applicationHasFinishedItsWork()) << "and stays so through the fade";
+}
+
 TEST_F(Finishing, WithoutAWindowTerminatesAtOnce) {
     launch();
     delegate->window.reset();

@@ -1,0 +1,37 @@
+#include "platform/gtk/DisplayServerChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+namespace {
+
+TEST(DisplayServerChoice, X11FirstUnlessGdkBackendOrdersOtherwise) {
+    using enum DisplayServer;
+    const struct {
+        std::string_view gdkBackend;
+        std::vector<DisplayServer> tried;
+    } cases[] = {
+        {"", {x11, wayland}},
+        {"x11", {x11}},
+        {"wayland", {wayland}},
+        {"wayland,x11", {wayland, x11}},
+        {" wayland , x11 ", {wayland, x11}},
+        {"wayland,*", {wayland, x11}},
+        {"*", {x11, wayland}},
+        {"broadway,wayland", {wayland}},
+        {"x11,x11,wayland", {x11, wayland}},
+        // Nothing we can draw on: our own order rather than no window at all.
+        {"broadway", {x11, wayland}},
+        {",", {x11, wayland}},
+    };
+    for (const auto& [gdkBackend, tried] : cases) {
+        SCOPED_TRACE(gdkBackend);
+        EXPECT_EQ(displayServersToTry(gdkBackend), tried);
+    }
+}
+
+} // namespace
+} // namespace kestrova::platform::gtk
