@@ -11,6 +11,11 @@
 #   SESSION_DIR    the session directory to use; by default a new one is made and removed after
 #                  a successful update
 #   READY_TIMEOUT  seconds to wait for the window to come up (default: 30)
+#   EXIT_TIMEOUT   seconds to wait for the presenter to end after success (default: 10)
+#   FAILURE_TIMEOUT  seconds to leave the failure on screen for the user (default: 3600)
+#
+# Every wait for the presenter is bounded: a presenter that has not ended in time is asked to
+# (cancel) and ended if it does not listen, so the installer always finishes.
 #
 # Exit status: 0 when the new version is installed, 1 when installing failed, 2 for bad usage.
 set -eu
@@ -23,6 +28,8 @@ new_version=$1
 installed_app=${2%/}
 presenter=${PRESENTER:-KestrovaUpdatePresenter}
 ready_timeout=${READY_TIMEOUT:-30}
+exit_timeout=${EXIT_TIMEOUT:-10}
+failure_timeout=${FAILURE_TIMEOUT:-3600}
 
 if [ -n "${SESSION_DIR:-}" ]; then
     session=$SESSION_DIR
@@ -41,6 +48,16 @@ write_atomically() { # directory name content
     printf '%s' "$3" > "$temporary"
     chmod 644 "$temporary"  # mktemp's 0600 would hide the report from a presenter of another user
     mv -f "$temporary" "$1/$2"
+}
+
+# Waits at most $1 seconds for the presenter to end; false when it still runs.
+presenter_ended_within() { # seconds
+    waited=0
+    while kill -0 "$presenter_pid" 2>/dev/null; do
+        if [ "$waited" -ge $(($1 * 10)) ]; then return 1; fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
 }
 
 old_version=$(cat "$installed_app/VERSION" 2>/dev/null || true)
@@ -89,8 +106,18 @@ else
 fi
 
 # 5. Wait for the presenter: after success it ends by itself within a second; after a failure it
-#    ends when the user reopens the application or a cancel file is written.
-wait "$presenter_pid" || true
+#    ends when the user reopens the application or a cancel file is written. If it has not ended
+#    in time, cancel it, and end it if it does not listen (a presenter stuck on a display that
+#    stopped answering, for instance).
+if [ "$status" -eq 0 ]; then limit=$exit_timeout; else limit=$failure_timeout; fi
+if ! presenter_ended_within "$limit"; then
+    write_atomically "$session" cancel ''
+    if ! presenter_ended_within 5; then
+        echo "the update window did not end; ending it" >&2
+        kill "$presenter_pid" 2>/dev/null || true
+    fi
+fi
+wait "$presenter_pid" 2>/dev/null || true
 
 # The presenter never deletes anything in the session directory; whoever made it removes it.
 if [ "$status" -eq 0 ] && [ "$own_session" = true ]; then

@@ -7,7 +7,8 @@ import pytest
 
 from conftest import DOCS
 from harness.desktop import Desktop
-from harness.processes import end_process_group, wait_exit
+from harness.processes import end_process_group, is_running, wait_exit
+from harness.silent_display import SilentXDisplay
 from harness.session_files import marker_is_valid, write_atomically
 from harness.waiting import STARTUP_TIMEOUT, wait_for
 
@@ -107,6 +108,44 @@ def test_without_a_display_it_installs_at_once(presenter, apps, tmp_path):
     assert (installed / "VERSION").read_text() == "1.3.0"
     assert (session / "app-ready.json").exists()
     assert not (session / "presenter-ready").exists()
+
+
+def run_installer_without_desktop(apps, env, timeout):
+    installer = subprocess.Popen(["/bin/sh", str(INSTALLER), *map(str, apps)], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+    try:
+        status = installer.wait(timeout=timeout)
+        return status, installer.stdout.read().decode(errors="replace")
+    finally:
+        end_process_group(installer)
+
+
+def test_a_display_that_never_answers_does_not_hold_the_installer(presenter, apps, tmp_path):
+    new, installed = apps
+    session = tmp_path / "session"
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(PRESENTER=str(presenter), SESSION_DIR=str(session), XDG_RUNTIME_DIR=str(tmp_path))
+    with SilentXDisplay() as silent:
+        env["DISPLAY"] = silent.display
+        # The presenter gives the display a few seconds, then ends as without one.
+        status, output = run_installer_without_desktop(apps, env, timeout=25)
+    assert status == 0, output
+    assert (installed / "VERSION").read_text() == "1.3.0"
+    assert not (session / "presenter-ready").exists()
+
+
+def test_a_presenter_that_never_ends_is_cancelled_then_ended(apps, tmp_path):
+    # A stand-in that ignores everything and would run for ten minutes.
+    stuck = tmp_path / "stuck-presenter"
+    stuck.write_text("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/stuck.pid\"\nexec sleep 600\n")
+    stuck.chmod(0o755)
+    session = tmp_path / "session"
+    env = dict(os.environ, PRESENTER=str(stuck), SESSION_DIR=str(session), READY_TIMEOUT="1", EXIT_TIMEOUT="1")
+    status, output = run_installer_without_desktop(apps, env, timeout=30)
+    assert status == 0, output
+    assert (session / "cancel").exists(), "the installer did not ask the presenter to end"
+    assert not is_running(int((tmp_path / "stuck.pid").read_text())), "the stuck presenter still runs"
+    assert "did not end" in output
 
 
 def test_bad_usage_starts_nothing(tmp_path):

@@ -3,6 +3,7 @@ import os
 import re
 import subprocess
 import threading
+import time
 
 import pytest
 
@@ -92,3 +93,27 @@ def test_a_reader_sees_the_old_file_or_the_whole_new_one(write, tmp_path):
         reader.join()
     assert seen <= set(versions), "a reader saw a part: %s" % sorted(len(s) for s in seen - set(versions))
     assert seen, "the reader read nothing"
+
+
+def bounded_wait_function():
+    lines = block("sh", "presenter_ended_within() {").splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("presenter_ended_within() {"))
+    end = next(i for i in range(start, len(lines)) if lines[i] == "}")
+    return "\n".join(lines[start:end + 1])
+
+
+@pytest.mark.parametrize("runs_for, limit, ended", [(0.3, 10, True), (600, 1, False)],
+                         ids=["ends-in-time", "never-ends"])
+def test_the_bounded_wait_returns_once_the_presenter_ended_or_the_time_is_up(runs_for, limit, ended):
+    script = bounded_wait_function() + """
+sleep %s &
+presenter_pid=$!
+if presenter_ended_within %d; then echo ended; else echo running; kill "$presenter_pid"; fi
+""" % (runs_for, limit)
+    started = time.monotonic()
+    run = subprocess.run(["/bin/sh", "-c", script], capture_output=True, text=True, timeout=30, check=True)
+    took = time.monotonic() - started
+    assert run.stdout.strip() == ("ended" if ended else "running")
+    assert took < (3 if ended else limit + 3), "took %.1f s" % took
+    if not ended:
+        assert took >= limit

@@ -10,7 +10,7 @@ from harness import processes, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.scenario import start_driver
 from harness.silent_display import SilentXDisplay
-from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
+from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from harness.wayland import COMPOSITORS, WaylandDesktop, compositor_available
 from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
 
@@ -78,6 +78,11 @@ def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start):
         # Floating (fixed size), centred by sway, and no title bar or border of sway's.
         assert node["type"] == "floating_con" and node["border"] == "csd", node
         assert node["rect"] == SWAY_PLACEMENT, node["rect"]
+        assert node["focused"], "not active at start"
+        # The compositor's close request is refused, as the window manager's is on X11.
+        wayland.sway_command("[pid=%d] kill" % presenter.pid)
+        observe(1.0)
+        assert wayland.sway_window(presenter.pid) is not None, "the window closed"
     assert not presenter.exited()
 
 

@@ -111,11 +111,17 @@ class WaylandDesktop(Desktop):
     def _display_servers(self):
         return [self._xwayland, self._compositor]
 
+    def swaymsg(self, *words):
+        sway_socket = next(self.runtime.glob("sway-ipc.*.sock"))
+        return subprocess.run(["swaymsg", "-s", str(sway_socket), *words], env=self.env, capture_output=True,
+                              check=True, timeout=STARTUP_TIMEOUT).stdout
+
+    def sway_command(self, command):
+        return json.loads(self.swaymsg(command))
+
     def sway_window(self, pid):
         """The node of the process's window in sway's tree, or None."""
-        sway_socket = next(self.runtime.glob("sway-ipc.*.sock"))
-        tree = json.loads(subprocess.run(["swaymsg", "-s", str(sway_socket), "-t", "get_tree", "-r"], env=self.env,
-                                         capture_output=True, check=True, timeout=STARTUP_TIMEOUT).stdout)
+        tree = json.loads(self.swaymsg("-t", "get_tree", "-r"))
 
         def walk(node):
             yield node
