@@ -1,5 +1,4 @@
 """The window natively on Wayland, under headless compositors with no X server, read through AT-SPI."""
-import struct
 import subprocess
 import threading
 import time
@@ -11,13 +10,14 @@ from harness.presenter import Presenter, arguments
 from harness.scenario import start_driver
 from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
-from harness.wayland import COMPOSITORS, WaylandDesktop, compositor_available
 from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
+from harness.wayland import COMPOSITORS, CompositorDidNotStart, WaylandDesktop, compositor_available
 
 import steps
 import texts
 
 WIDTH, HEIGHT = 430, 260
+OPTIONAL_COMPOSITORS = ("mutter", "cage")
 
 
 def compositor(name, xwayland=False):
@@ -30,7 +30,14 @@ def wayland(request, tmp_path):
     name, xwayland = getattr(request, "param", ("weston", False))
     desktop = WaylandDesktop(tmp_path / "desktop", compositor=name, xwayland=xwayland)
     try:
-        yield desktop.start()
+        try:
+            desktop.start()
+        except CompositorDidNotStart as error:
+            # weston and sway are the ones the tests rely on; the others are tried where they start.
+            if name in OPTIONAL_COMPOSITORS:
+                pytest.skip(str(error))
+            raise
+        yield desktop
     finally:
         desktop.stop()
         processes.reap_orphans()
@@ -60,7 +67,7 @@ SWAY_PLACEMENT = {"x": (SCREEN_WIDTH - WIDTH) // 2, "y": (SCREEN_HEIGHT - HEIGHT
 
 
 @pytest.mark.parametrize("wayland", [compositor(name) for name in COMPOSITORS], indirect=True)
-def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start):
+def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start, session_dir):
     assert "DISPLAY" not in wayland.env
     presenter = start()
     frame = wait_for_window(presenter)
@@ -70,8 +77,7 @@ def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start):
     assert texts.TITLE_UPDATING in labels and texts.footer_with_versions("1.2.0", "1.3.0") in labels, labels
     assert not steps.buttons_showing(frame)
     assert frame.find("progress bar").name == texts.PROGRESS_NAME
-    wait_for(lambda: session_files.marker_is_valid(presenter_session(presenter) / session_files.READY),
-             what="presenter-ready")
+    wait_for(lambda: session_files.marker_is_valid(session_dir / session_files.READY), what="presenter-ready")
     presenter.wait_for_labels(texts.DETAIL_INSTALLING)
     if wayland.compositor == "sway":
         node = wayland.sway_window(presenter.pid)
@@ -84,11 +90,6 @@ def test_the_window_shows_on_wayland_with_its_texts_at_its_size(wayland, start):
         observe(1.0)
         assert wayland.sway_window(presenter.pid) is not None, "the window closed"
     assert not presenter.exited()
-
-
-def presenter_session(presenter):
-    argv = presenter.process.args
-    return type(presenter.desktop.root)(argv[argv.index("--session-dir") + 1])
 
 
 class RegionSampler:

@@ -5,6 +5,7 @@ desktops); the rest (runtime dir, session bus, accessibility agent) is the X des
 """
 import json
 import os
+import shutil
 import socket
 import subprocess
 from pathlib import Path
@@ -16,8 +17,8 @@ WLROOTS_HEADLESS = {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", 
 COMPOSITORS = ("weston", "sway", "mutter", "cage")
 
 
-def compositor_program(name):
-    return {"weston": "weston", "sway": "sway", "mutter": "mutter", "cage": "cage"}[name]
+class CompositorDidNotStart(RuntimeError):
+    pass
 
 
 def socket_answers(path):
@@ -79,7 +80,8 @@ class WaylandDesktop(Desktop):
 
         def ready():
             if self._compositor.poll() is not None:
-                raise AssertionError("%s ended at start; see %s" % (self.compositor, self.root / "compositor.log"))
+                log = (self.root / "compositor.log").read_text(errors="replace")
+                raise CompositorDidNotStart("%s ended at start:\n%s" % (self.compositor, log[-2000:]))
             sockets = [p for p in self.runtime.iterdir() if p.name.startswith(("wayland-", "wl-"))
                        and not p.name.endswith(".lock") and (name is None or p.name == name)]
             return next((p for p in sockets if socket_answers(p)), None)
@@ -144,5 +146,4 @@ class WaylandDesktop(Desktop):
 
 
 def compositor_available(name):
-    from shutil import which
-    return which(compositor_program(name)) is not None
+    return shutil.which(name) is not None
