@@ -11,6 +11,8 @@
 // [X] activation: raise and focus our windows (without ignoring other applications: only while
 //     no other application's window has the focus); attention as the urgency hint and the
 //     demands-attention state of our windows, which taskbars and GNOME Shell show
+// [ ] attention on Wayland: GTK 3 has no urgency request there and a client cannot raise itself;
+//     the window stays where it is, listed like any other
 // [ ] a dock icon and its bouncing: X11 has none; the listed, attention-demanding window is
 //     what desktops show instead
 // [ ] a menu bar: accessory applications have none anyway
