@@ -308,7 +308,7 @@ void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
     GdkWindow* native = gtk_widget_get_window(widget);
     gdk_window_set_functions(native, static_cast<GdkWMFunction>(functions));
     // An undecorated window draws all of itself: without this a compositor that offers server-side
-    // decorations (sway, KWin) adds its title bar and border.
+    // decorations (sway, for one) adds its title bar and border.
     if (GDK_IS_WAYLAND_WINDOW(native) && !gtk_window_get_decorated(GTK_WINDOW(widget))) {
         gdk_wayland_window_announce_csd(native);
     }
