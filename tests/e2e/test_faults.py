@@ -3,6 +3,7 @@ import json
 import os
 import shutil
 import signal
+import subprocess
 import time
 from pathlib import Path
 
@@ -370,3 +371,12 @@ def test_a_display_that_never_answers_counts_as_none(desktop, binary, session_di
         assert silent.connections() >= 1, "the presenter never tried the silent display"
     assert 4 <= waited < 15, "ended %.1f s after the start" % waited
     assert list(session_dir.iterdir()) == [], "a marker was written"
+    assert presenter.output_text() == ""
+
+
+def test_without_any_display_it_ends_at_once_and_says_nothing(binary, tmp_path, session_dir, app_path):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR")}
+    run = subprocess.run([str(binary), *arguments(session_dir, app_path)], env=env, capture_output=True, timeout=30)
+    assert (run.returncode, run.stdout, run.stderr) == (0, b"", b"")
+    assert list(session_dir.iterdir()) == []

@@ -75,11 +75,20 @@ private:
 // Stands for a server that cannot be probed without using it up.
 class UnprobedConnection final : public AnsweredDisplayServer {};
 
+// libwayland looks for a display name that is not a path in XDG_RUNTIME_DIR, and complains on
+// standard error when that is not set: then there is no Wayland display to try.
+bool waylandDisplayIsFindable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (display && display[0] == '/') || (runtime && runtime[0] != '\0');
+}
+
 } // namespace
 
 std::unique_ptr<AnsweredDisplayServer> probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound) {
-    if (server == DisplayServer::wayland && std::getenv("WAYLAND_SOCKET")) {
-        return std::make_unique<UnprobedConnection>();
+    if (server == DisplayServer::wayland) {
+        if (std::getenv("WAYLAND_SOCKET")) return std::make_unique<UnprobedConnection>();
+        if (!waylandDisplayIsFindable()) return nullptr;
     }
     auto state = std::make_shared<ProbeState>();
     try {
