@@ -156,9 +156,11 @@ def test_a_failure_shows_its_message_and_the_buttons(wayland, start, session_dir
     (None, False, True),
     ("wayland", False, False),
     ("wayland,x11", False, False),
-    ("x11,wayland", False, True),
+    ("x11", False, True),
     (None, True, False),
-], ids=["unset-takes-xwayland", "wayland", "wayland-first", "x11-first", "x-display-silent-takes-wayland"])
+    ("x11", True, False),
+], ids=["unset-takes-xwayland", "wayland", "wayland-first", "x11", "x-display-silent-takes-wayland",
+        "x11-asked-but-silent-takes-wayland"])
 def test_x11_first_unless_gdk_backend_asks_for_wayland(wayland, start, gdk_backend, silent_x, on_x11):
     env = dict(wayland.env)
     if gdk_backend is not None:

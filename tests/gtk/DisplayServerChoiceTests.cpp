@@ -8,22 +8,23 @@
 namespace kestrova::platform::gtk {
 namespace {
 
-TEST(DisplayServerChoice, X11FirstUnlessGdkBackendOrdersOtherwise) {
+TEST(DisplayServerChoice, X11FirstUnlessGdkBackendNamesWaylandFirst) {
     using enum DisplayServer;
     const struct {
         std::string_view gdkBackend;
         std::vector<DisplayServer> tried;
     } cases[] = {
         {"", {x11, wayland}},
-        {"x11", {x11}},
-        {"wayland", {wayland}},
+        // A window on the other display beats none.
+        {"x11", {x11, wayland}},
+        {"wayland", {wayland, x11}},
         {"wayland,x11", {wayland, x11}},
         {" wayland , x11 ", {wayland, x11}},
         {"wayland,*", {wayland, x11}},
         {"*", {x11, wayland}},
-        {"broadway,wayland", {wayland}},
-        {"x11,x11,wayland", {x11, wayland}},
-        // Nothing we can draw on: our own order rather than no window at all.
+        {"*,wayland", {x11, wayland}},
+        {"broadway,wayland", {wayland, x11}},
+        {"x11,x11", {x11, wayland}},
         {"broadway", {x11, wayland}},
         {",", {x11, wayland}},
     };

@@ -34,7 +34,7 @@ std::vector<DisplayServer> displayServersToTry(std::string_view gdkBackend) {
             for (const DisplayServer server : ourOrder) add(servers, server);
         }
     }
-    if (servers.empty()) servers.assign(std::begin(ourOrder), std::end(ourOrder));
+    for (const DisplayServer server : ourOrder) add(servers, server);
     return servers;
 }
 

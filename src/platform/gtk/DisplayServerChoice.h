@@ -8,10 +8,10 @@ namespace kestrova::platform::gtk {
 
 enum class DisplayServer { x11, wayland };
 
-// X11 first (directly or through Xwayland): only there can a window be centred and kept out of
-// the taskbar. A GDK_BACKEND that names x11 or wayland sets the order instead, as GTK reads it
-// ("wayland", "wayland,x11", "*" for the rest in our order); names of backends we cannot draw on
-// are passed over, and a setting that leaves nothing gives our order.
+// Both, X11 first (directly or through Xwayland): only there can a window be centred and kept
+// out of the taskbar. The backends a GDK_BACKEND names come first, in its order ("wayland",
+// "wayland,x11", "*" for the rest in our order); the other one follows, as a window on either
+// beats none. Names of backends we cannot draw on are passed over.
 std::vector<DisplayServer> displayServersToTry(std::string_view gdkBackend);
 
 // The backend's name as GDK knows it.
