@@ -120,24 +120,28 @@ def test_success_fades_the_window_out_and_exits_0(wayland, start, session_dir):
     presenter = start()
     wait_for_window(presenter)
     rect = wayland.sway_window(presenter.pid)["rect"]
-    # A plain part of the window's background, left of the icon.
-    sampler = RegionSampler(wayland, rect["x"] + 40, rect["y"] + 40)
-    wait_for(lambda: len(sampler.samples) >= 3, what="pictures of the window")
+    # A plain part of the window's light background, left of the icon, against sway's dark one.
+    # Two samplers take turns in effect, so that a loaded machine still catches the 0.2 s fade.
+    samplers = [RegionSampler(wayland, rect["x"] + 40, rect["y"] + 40) for _ in range(2)]
+    wait_for(lambda: all(s.samples and s.samples[-1][1] > 150 for s in samplers), what="the window on screen")
     driver = start_driver(wayland, session_dir, "succeed")
     presenter.wait_for_labels(texts.TITLE_DONE, texts.DETAIL_OPENING, texts.footer_updated_to("1.3.0"))
     assert session_files.marker_is_valid(session_dir / session_files.FINISHED)
     assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
     assert processes.wait_exit(driver, EVENT_TIMEOUT) == 0
     gone = time.monotonic()
-    wait_for(lambda: sampler.samples[-1][0] > gone + 0.1, what="pictures after the exit")
-    sampler.stop()
+    wait_for(lambda: all(s.samples[-1][0] > gone + 0.1 for s in samplers), what="pictures after the exit")
+    for sampler in samplers:
+        sampler.stop()
 
-    window = sampler.samples[0][1]
-    desktop = sampler.samples[-1][1]
+    window = max(value for s in samplers for _, value in s.samples)
+    desktop = samplers[0].samples[-1][1]
     assert window - desktop > 100, "window %.0f, desktop %.0f" % (window, desktop)
-    between = [value for _, value in sampler.samples if desktop + 10 < value < window - 10]
-    assert between, "no picture between the window and the desktop: %r" % [round(v) for _, v in sampler.samples]
-    assert between == sorted(between, reverse=True), "not fading out: %r" % [round(v) for v in between]
+    seen = [[round(value) for _, value in s.samples] for s in samplers]
+    between = [[value for _, value in s.samples if desktop + 10 < value < window - 10] for s in samplers]
+    assert any(between), "no picture between the window and the desktop: %r" % seen
+    for values in between:
+        assert values == sorted(values, reverse=True), "not fading out: %r" % seen
 
 
 @pytest.mark.parametrize("wayland", [compositor("weston")], indirect=True)
