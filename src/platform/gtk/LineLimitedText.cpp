@@ -73,7 +73,8 @@ std::optional<LineLimitedText> lineLimitedText(PangoLayout* layout, std::string_
     // Each paragraph takes a line at least, so nothing after the `lines`-th break can be shown.
     const auto lastBreak = offsetOfLineBreak(bounded, lines);
     const std::string shownPart = withBreaksAs(bounded.substr(0, lastBreak.value_or(bounded.size())), "\n");
-    bool moreFollows = lastBreak.has_value() || shortened;
+    // Empty lines after the last one shown are not worth an ellipsis.
+    bool moreFollows = shortened || (lastBreak && containsVisibleCharacters(bounded.substr(*lastBreak)));
 
     // Measured as paragraphs, so that a line's length leaves its break out.
     const std::unique_ptr<PangoLayout, decltype(&g_object_unref)> measuring(pango_layout_copy(layout),
