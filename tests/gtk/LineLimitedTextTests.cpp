@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrova::platform::gtk {
 namespace {
@@ -97,10 +98,42 @@ TEST_F(LineLimitedTextTest, ShowsAtMostTheLimitWhateverBreaksTheTextHoldsAndMark
     }
 }
 
+TEST_F(LineLimitedTextTest, AttributesThatCoverPartsOfTheTextStayOnTheirCharacters) {
+    // As the font choice marks a label's Chinese: by byte positions in the label's text.
+    const std::string text = "E042\r\n第二行\u2029x\ny";
+    const auto second = static_cast<guint>(text.find("第二行"));
+    PangoAttrList* attributes = pango_attr_list_new();
+    PangoAttribute* chinese = pango_attr_language_new(pango_language_from_string("zh-cn"));
+    chinese->start_index = second;
+    chinese->end_index = second + static_cast<guint>(std::string_view("第二行").size());
+    pango_attr_list_insert(attributes, chinese);
+    pango_layout_set_attributes(layout_.get(), attributes);
+    pango_attr_list_unref(attributes);
+
+    const auto limited = lineLimitedText(layout_.get(), text, lineLimit, detailWidth);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->text, "E042\u2028第二行…");
+    EXPECT_EQ(limited->edits, (std::vector<TextEdit>{{4, 2, 3}}));
+    setShownText(layout_.get(), *limited);
+    PangoAttrIterator* iterator = pango_attr_list_get_iterator(pango_layout_get_attributes(layout_.get()));
+    const PangoAttribute* moved = nullptr;
+    do {
+        if (const PangoAttribute* found = pango_attr_iterator_get(iterator, PANGO_ATTR_LANGUAGE)) moved = found;
+    } while (!moved && pango_attr_iterator_next(iterator));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(limited->text.substr(moved->start_index, moved->end_index - moved->start_index), "第二行");
+    pango_attr_iterator_destroy(iterator);
+}
+
 TEST(SingleLineText, KeepsOneParagraphOfBoundedLength) {
     EXPECT_EQ(singleLineText("1.3.0"), std::nullopt);
-    EXPECT_EQ(singleLineText("1.3\r\n0\u2028x\u000b"), "1.3\n0\nx\n");
-    EXPECT_EQ(singleLineText(std::string(5000, 'v')), std::string(maximumShownCharacters, 'v'));
+    const auto withBreaks = singleLineText("1.3\r\n0\u2028x\u000b");
+    ASSERT_TRUE(withBreaks);
+    EXPECT_EQ(withBreaks->text, "1.3\n0\nx\n");
+    EXPECT_EQ(withBreaks->edits, (std::vector<TextEdit>{{3, 2, 1}, {6, 3, 1}}));
+    const auto long_ = singleLineText(std::string(5000, 'v'));
+    ASSERT_TRUE(long_);
+    EXPECT_EQ(long_->text, std::string(maximumShownCharacters, 'v'));
 }
 
 TEST(TooltipText, HoldsWhatATooltipCanShowOfTheText) {

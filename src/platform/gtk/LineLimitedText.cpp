@@ -25,18 +25,29 @@ std::size_t lineBreakAt(std::string_view text, std::size_t offset) {
 }
 
 // The text with each line break as `separator`.
-std::string withBreaksAs(std::string_view text, std::string_view separator) {
-    std::string result;
-    result.reserve(text.size());
+ShownText withBreaksAs(std::string_view text, std::string_view separator) {
+    ShownText result;
+    result.text.reserve(text.size());
     for (std::size_t offset = 0; offset < text.size();) {
         if (const std::size_t length = lineBreakAt(text, offset)) {
-            result += separator;
+            result.text += separator;
+            if (length != separator.size()) result.edits.push_back({offset, length, separator.size()});
             offset += length;
         } else {
-            result += text[offset++];
+            result.text += text[offset++];
         }
     }
     return result;
+}
+
+// Where a position in the edited text lies in the text before the edits.
+std::size_t originalOffset(const std::vector<TextEdit>& edits, std::size_t editedOffset) {
+    std::ptrdiff_t shift = 0;
+    for (const TextEdit& edit : edits) {
+        if (editedOffset <= static_cast<std::size_t>(static_cast<std::ptrdiff_t>(edit.offset) + shift)) break;
+        shift += static_cast<std::ptrdiff_t>(edit.added) - static_cast<std::ptrdiff_t>(edit.removed);
+    }
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(editedOffset) - shift);
 }
 
 // Where the `count`-th line break begins, if the text holds that many.
@@ -64,7 +75,7 @@ std::string_view withinShownBound(std::string_view text) {
 
 } // namespace
 
-std::optional<LineLimitedText> lineLimitedText(PangoLayout* layout, std::string_view text, int lines, int width) {
+std::optional<ShownText> lineLimitedText(PangoLayout* layout, std::string_view text, int lines, int width) {
     if (lines <= 0) return std::nullopt;
     const std::string_view bounded = withinShownBound(text);
     const bool shortened = bounded.size() < text.size();
@@ -72,37 +83,55 @@ std::optional<LineLimitedText> lineLimitedText(PangoLayout* layout, std::string_
 
     // Each paragraph takes a line at least, so nothing after the `lines`-th break can be shown.
     const auto lastBreak = offsetOfLineBreak(bounded, lines);
-    const std::string shownPart = withBreaksAs(bounded.substr(0, lastBreak.value_or(bounded.size())), "\n");
+    const std::string_view candidate = bounded.substr(0, lastBreak.value_or(bounded.size()));
     // Empty lines after the last one shown are not worth an ellipsis.
     bool moreFollows = shortened || (lastBreak && containsVisibleCharacters(bounded.substr(*lastBreak)));
 
     // Measured as paragraphs, so that a line's length leaves its break out.
+    const ShownText paragraphs = withBreaksAs(candidate, "\n");
     const std::unique_ptr<PangoLayout, decltype(&g_object_unref)> measuring(pango_layout_copy(layout),
                                                                            &g_object_unref);
-    pango_layout_set_text(measuring.get(), shownPart.data(), static_cast<int>(shownPart.size()));
+    setShownText(measuring.get(), paragraphs);
     pango_layout_set_width(measuring.get(), width < 0 ? -1 : width * PANGO_SCALE);
     pango_layout_set_ellipsize(measuring.get(), PANGO_ELLIPSIZE_NONE);
     pango_layout_set_height(measuring.get(), -1);
 
-    std::size_t end = shownPart.size();
+    std::size_t end = candidate.size();
     bool endsInEllipsis = moreFollows;
     if (pango_layout_get_line_count(measuring.get()) > lines) {
+        const std::string& measured = paragraphs.text;
         const PangoLayoutLine* last = pango_layout_get_line_readonly(measuring.get(), lines - 1);
         const auto lastEnd = static_cast<std::size_t>(last->start_index + last->length);
-        if (lastEnd < shownPart.size() && shownPart[lastEnd] == '\n') {
-            end = lastEnd;
+        std::size_t measuredEnd = lastEnd;
+        if (lastEnd < measured.size() && measured[lastEnd] == '\n') {
             endsInEllipsis = true;
         } else {
             // The limit falls inside a paragraph: Pango ellipsizes its rest.
-            end = std::min(shownPart.find('\n', lastEnd), shownPart.size());
+            measuredEnd = std::min(measured.find('\n', lastEnd), measured.size());
             endsInEllipsis = false;
         }
+        end = originalOffset(paragraphs.edits, measuredEnd);
         moreFollows = true;
     }
 
-    LineLimitedText limited{withBreaksAs(std::string_view(shownPart).substr(0, end), lineSeparator), moreFollows};
-    if (endsInEllipsis) limited.text += ellipsis;
-    return limited;
+    ShownText shown = withBreaksAs(candidate.substr(0, end), lineSeparator);
+    shown.cut = moreFollows;
+    if (endsInEllipsis) shown.text += ellipsis;
+    return shown;
+}
+
+void setShownText(PangoLayout* layout, const ShownText& shown) {
+    if (PangoAttrList* attributes = pango_layout_get_attributes(layout); attributes && !shown.edits.empty()) {
+        PangoAttrList* moved = pango_attr_list_copy(attributes);
+        // From the last edit back, so that each offset is still where the edit was made.
+        for (auto edit = shown.edits.rbegin(); edit != shown.edits.rend(); ++edit) {
+            pango_attr_list_update(moved, static_cast<int>(edit->offset), static_cast<int>(edit->removed),
+                                   static_cast<int>(edit->added));
+        }
+        pango_layout_set_attributes(layout, moved);
+        pango_attr_list_unref(moved);
+    }
+    pango_layout_set_text(layout, shown.text.data(), static_cast<int>(shown.text.size()));
 }
 
 std::string tooltipText(std::string_view text) {
@@ -143,7 +172,7 @@ std::string tooltipText(std::string_view text) {
     return tooltip;
 }
 
-std::optional<std::string> singleLineText(std::string_view text) {
+std::optional<ShownText> singleLineText(std::string_view text) {
     const std::string_view bounded = withinShownBound(text);
     if (bounded.size() == text.size() && !offsetOfLineBreak(text, 1)) return std::nullopt;
     return withBreaksAs(bounded, "\n");

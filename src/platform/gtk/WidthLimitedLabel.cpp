@@ -14,6 +14,7 @@
 namespace {
 
 using kestrova::platform::gtk::lineLimitedText;
+using kestrova::platform::gtk::setShownText;
 using kestrova::platform::gtk::tooltipText;
 
 struct KestrovaWidthLimitedLabel {
@@ -53,7 +54,7 @@ void limitLines(GtkWidget* widget) {
     if (!gtk_label_get_line_wrap(label)) {
         // A label that does not wrap stays on one line whatever its text holds.
         if (const auto shown = kestrova::platform::gtk::singleLineText(gtk_label_get_text(label))) {
-            pango_layout_set_text(layout, shown->data(), static_cast<int>(shown->size()));
+            setShownText(layout, *shown);
             pango_layout_set_single_paragraph_mode(layout, TRUE);
             limited->layoutTextReplaced = TRUE;
         }
@@ -63,7 +64,7 @@ void limitLines(GtkWidget* widget) {
     const auto shown = lineLimitedText(layout, gtk_label_get_text(label), gtk_label_get_lines(label),
                                        limited->maximumWidth);
     if (!shown) return;
-    pango_layout_set_text(layout, shown->text.data(), static_cast<int>(shown->text.size()));
+    setShownText(layout, *shown);
     limited->layoutTextReplaced = TRUE;
     limited->cutByLineLimit = shown->cut;
 }
@@ -197,9 +198,9 @@ void widthLimitedLabelSetMaximumWidth(GtkWidget* label, int maximumWidth) {
     auto* limited = asLimited(label);
     if (limited->maximumWidth == maximumWidth) return;
     limited->maximumWidth = maximumWidth;
-    // The line-limited text depends on the width: have it made again for a fresh layout.
-    g_object_set_qdata(G_OBJECT(gtk_label_get_layout(GTK_LABEL(label))), limitedLayoutQuark(), nullptr);
-    pango_layout_set_text(gtk_label_get_layout(GTK_LABEL(label)), gtk_label_get_text(GTK_LABEL(label)), -1);
+    // The line-limited text depends on the width: setting the attributes again makes GtkLabel
+    // start a fresh layout from its text, which is limited anew.
+    gtk_label_set_attributes(GTK_LABEL(label), gtk_label_get_attributes(GTK_LABEL(label)));
     gtk_widget_queue_resize(label);
 }
 
