@@ -227,6 +227,7 @@ def test_a_cut_detail_shows_its_text_as_a_tooltip(shown, session_dir, message, t
 @pytest.mark.parametrize("source, target", [
     pytest.param(b"\xb0\xe6\xb1\xbe1.2.0", b"1.3.0\xc0", id="GBK"),
     pytest.param(b"1.2.0", b"1.3.0\x1b[31m\x7f", id="controls"),
+    pytest.param(b"1.2.0", b"1.3.0\n\n\n\n\nbeta", id="line-breaks"),
 ])
 def test_versions_that_are_not_utf8_are_shown_with_replacement_characters(launch, session_dir, source, target):
     # With an accessibility client listening, GBK bytes in a version once aborted the presenter
@@ -237,6 +238,10 @@ def test_versions_that_are_not_utf8_are_shown_with_replacement_characters(launch
     shown_source, shown_target = (version.decode("utf-8", "replace").replace("\x1b", "\ufffd").replace("\x7f", "\ufffd")
                                   for version in (source, target))
     presenter.wait_for_labels(texts.footer_with_versions(shown_source, shown_target))
+    frame = settled_frame(presenter)
+    title, _, footer = frame.find_all("label")
+    assert footer.extents[3] <= title.extents[3], "the footer %r is more than one line" % (footer.extents,)
+    assert inside_the_window(footer.extents), footer.extents
     place(session_dir, session_files.APP_READY, contents(SUCCESS_REPORT))
     assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
     presenter.first_seen(texts.footer_updated_to(shown_target))
