@@ -1,18 +1,22 @@
-// Any argument vector: either no record, or a record whose invariants hold.
+// Any argument vector: either no record, or a record whose invariants hold, and whose versions
+// reach the footer label, at launch and on success, only as displayable text.
+#include "DisplayableText.h"
+#include "app/PresenterAppDelegate.h"
 #include "app/PresenterArguments.h"
 #include "platform/FileManager.h"
 #include "platform/TextServices.h"
+#include "platform/headless/HeadlessApplication.h"
+#include "progress/DisplayTexts.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using kestrova::fuzz::require;
+using kestrova::fuzz::requireDisplayable;
 
 bool isTrimmed(const std::string& text) { return kestrova::platform::trimmingWhitespaceAndNewlines(text) == text; }
 
@@ -56,5 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(isTrimmed(parsed->targetVersion));
     // Parsing is a pure function of its input (and of what is on disk, which stays as it is here).
     require(kestrova::app::PresenterArguments::parse(words) == parsed);
+
+    // The window as the presenter builds it, and the footer as success words it.
+    kestrova::platform::headless::HeadlessApplication application;
+    const auto delegate = std::make_shared<kestrova::app::PresenterAppDelegate>(*parsed, application);
+    delegate->buildWindow();
+    requireDisplayable(delegate->footerLabel->stringValue());
+    delegate->footerLabel->setStringValue(std::string(kestrova::progress::successFooterPrefix) + parsed->targetVersion);
+    requireDisplayable(delegate->footerLabel->stringValue());
     return 0;
 }

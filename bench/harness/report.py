@@ -117,4 +117,9 @@ def evaluate(all_rounds, exit_runs, micro):
     tick = micro.get("BM_PollTickNoSessionFiles_Installing", {})
     goals.check("file-status calls per poll tick, micro-benchmark", tick.get("stat_calls_per_tick"), 3, "==")
     goals.check("heap allocations per poll tick, micro-benchmark", tick.get("allocs_per_tick"), 0, "==")
+    # The JSON parser's own allocations are about 8 MiB; a copy of the text for the emptiness test
+    # once added 50 MiB.
+    blanks = micro.get("BM_FailureMessageFrom1MiBReport/visible_only_at_the_end:1", {})
+    goals.check("MiB allocated reading a 1 MiB report of blanks, micro-benchmark",
+                blanks.get("MiB_allocated_per_read"), 10, "<=")
     return goals

@@ -1,5 +1,6 @@
 // Replaces the global operator new so that a benchmark can tell how many heap allocations one
-// iteration makes. Every form forwards to malloc; the count is all that is added.
+// iteration makes, and of how many bytes. Every form forwards to malloc; the counts are all that
+// is added.
 #include "micro/AllocationCounter.h"
 
 #include <atomic>
@@ -9,10 +10,12 @@
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> bytes{0};
 
 void* allocate(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    bytes.fetch_add(size, std::memory_order_relaxed);
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
@@ -21,6 +24,7 @@ void* allocate(std::size_t size)
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    bytes.fetch_add(size, std::memory_order_relaxed);
     auto align = static_cast<std::size_t>(alignment);
     std::size_t rounded = (size + align - 1) / align * align;
     if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded))
@@ -33,6 +37,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 namespace kestrova::bench {
 
 std::uint64_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t allocatedBytes() { return bytes.load(std::memory_order_relaxed); }
 
 } // namespace kestrova::bench
 

@@ -30,6 +30,31 @@ bool isWhitespaceOrNewline(utf8proc_int32_t c) {
     }
 }
 
+// Control characters (Unicode category Cc: C0, DEL and C1) that text keeps: tab and the line breaks.
+bool isKeptControl(utf8proc_int32_t c) { return c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85; }
+
+bool isControl(utf8proc_int32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool isReplacedInDisplay(utf8proc_int32_t c) { return isControl(c) && !isKeptControl(c); }
+
+constexpr std::string_view replacementCharacter = "\uFFFD";
+
+// The character at the offset and its length in bytes; a negative code point with length 1 where
+// the byte there does not begin a valid sequence.
+struct Step {
+    utf8proc_int32_t codepoint;
+    std::size_t length;
+};
+
+Step step(std::string_view text, std::size_t offset) {
+    utf8proc_int32_t codepoint = -1;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset);
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(text.size() - offset), &codepoint);
+    if (length <= 0) return {-1, 1};
+    return {codepoint, static_cast<std::size_t>(length)};
+}
+
 struct DecodedCharacter {
     utf8proc_int32_t codepoint;
     std::size_t begin;
@@ -92,6 +117,46 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     const std::size_t begin = (*characters)[first].begin;
     const std::size_t end = (*characters)[last - 1].end;
     return std::string(text.substr(begin, end - begin));
+}
+
+bool containsVisibleCharacters(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Step next = step(text, offset);
+        if (next.codepoint < 0) return true;
+        // ASCII needs no table: everything above the space shows, save DEL.
+        if (next.codepoint < 0x80) {
+            if (next.codepoint > 0x20 && next.codepoint != 0x7F) return true;
+        } else if (!isWhitespaceOrNewline(next.codepoint) && !isControl(next.codepoint) &&
+            !utf8proc_get_property(next.codepoint)->ignorable) {
+            return true;
+        }
+        offset += next.length;
+    }
+    return false;
+}
+
+bool isDisplayableText(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Step next = step(text, offset);
+        if (next.codepoint < 0 || isReplacedInDisplay(next.codepoint)) return false;
+        offset += next.length;
+    }
+    return true;
+}
+
+std::string displayableText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Step next = step(text, offset);
+        if (next.codepoint < 0 || isReplacedInDisplay(next.codepoint)) {
+            shown += replacementCharacter;
+        } else {
+            shown.append(text, offset, next.length);
+        }
+        offset += next.length;
+    }
+    return shown;
 }
 
 bool canonicallyEquivalent(std::string_view a, std::string_view b) {

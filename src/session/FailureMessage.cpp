@@ -18,9 +18,11 @@ std::string failureMessageFromReport(const std::optional<std::string>& reportByt
     const auto message = report.find("message");
     if (message == report.end() || !message->is_string()) return fallback;
 
-    const auto& text = message->get_ref<const std::string&>();
-    if (platform::trimmingWhitespaceAndNewlines(text).empty()) return fallback;
-    return text;
+    // The test reads the text in place and stops at the first character that shows: a 1 MiB
+    // message costs neither a copy nor a walk to its end.
+    auto& text = message->get_ref<std::string&>();
+    if (!platform::containsVisibleCharacters(text)) return fallback;
+    return std::move(text);
 }
 
 } // namespace kestrova::session

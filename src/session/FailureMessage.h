@@ -14,8 +14,10 @@ inline constexpr std::string_view fallbackFailureMessage = "安装未能完成�
 inline constexpr std::size_t maximumFailureReportSize = 1024 * 1024;
 
 // The message to show for the bytes of a failure report, or the fallback when there are no
-// bytes, they are not a JSON object, or its "message" is not a string with something in it
-// besides white space. A usable message comes back exactly as stored.
+// bytes, they are not a JSON object, or its "message" is not a string with a character that
+// shows (white space, line breaks, control characters and invisible format characters alone do
+// not count; see containsVisibleCharacters). A usable message comes back exactly as stored; the
+// label it is shown in turns control characters other than tab and line breaks into U+FFFD.
 std::string failureMessageFromReport(const std::optional<std::string>& reportBytes);
 
 } // namespace kestrova::session

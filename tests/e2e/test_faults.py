@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import processes, recording_apps, session_files, x11
+from harness import processes, recording_apps, screenshots, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
@@ -107,6 +107,14 @@ FAILURE_REPORTS = [
     pytest.param(contents(json.dumps({"message": "<b>x</b> &amp;"}).encode()), "<b>x</b> &amp;", id="markup"),
     pytest.param(contents(json.dumps({"message": LONG_MESSAGE}, ensure_ascii=False).encode()),
                  LONG_MESSAGE, id="10000-characters"),
+    # The label once took its text as a C string, which ends at the NUL.
+    pytest.param(contents(json.dumps({"message": "磁盘已满\u0000 (E042 …)"}, ensure_ascii=False).encode()),
+                 "磁盘已满\ufffd (E042 …)", id="NUL-inside"),
+    pytest.param(contents(json.dumps({"message": "\u001b[31mE042\u001b[0m\u0085"}).encode()),
+                 "\ufffd[31mE042\ufffd[0m\u0085", id="terminal-colours"),
+    pytest.param(contents(json.dumps({"message": "\u0000"}).encode()), texts.DETAIL_FAILED_FALLBACK, id="NUL-alone"),
+    pytest.param(contents(json.dumps({"message": " \u0007\u200b\ufeff\n"}).encode()), texts.DETAIL_FAILED_FALLBACK,
+                 id="nothing-visible"),
 ]
 
 
@@ -128,6 +136,140 @@ def test_failure_report_shows_its_message_or_the_fixed_text_and_the_window_stays
         assert box[3] > line_height, "a long detail on one line: %r" % (box,)
 
     reports_success(shown, session_dir)
+
+
+WINDOW_WIDTH, WINDOW_HEIGHT = 430, 260
+HUGE_MESSAGE = "磁盘已满，" * 65_000  # 975,000 bytes as UTF-8: the largest kind of report that is read
+
+
+def inside_the_window(box):
+    x, y, width, height = box
+    return 0 <= x and 0 <= y and x + width <= WINDOW_WIDTH and y + height <= WINDOW_HEIGHT
+
+
+@pytest.mark.parametrize("message", [
+    pytest.param("第一行\n第二行\n第三行\n第四行", id="four-LF-lines"),
+    pytest.param("第一行\r\n第二行\r\n第三行\r\n第四行", id="four-CRLF-lines"),
+    pytest.param("cp: error writing '/opt/kestrova/lib/core.so': No space left on device\r\n" * 6,
+                 id="six-CRLF-lines-of-tool-output"),
+    pytest.param("\n" * 10_000 + "磁盘已满 (E042)", id="10000-leading-newlines"),
+    pytest.param("安装程序无法写入文件，" * 12 + "\nE042", id="wrapping-paragraph-then-a-code"),
+    pytest.param("a\u2028b\u000bc\u000cd\u0085e\u2029f", id="other-line-breaks"),
+    pytest.param(HUGE_MESSAGE, id="975-KB-on-one-line"),
+])
+def test_detail_keeps_two_lines_whatever_the_message_holds_and_the_buttons_stay_in_the_window(
+        shown, session_dir, tmp_path, message):
+    line_height = settled_frame(shown).find_all("label")[1].extents[3]  # the detail, one line at the start
+
+    place(session_dir, session_files.INSTALL_FAILED,
+          contents(json.dumps({"message": message}, ensure_ascii=False).encode()))
+    shown.wait_for_frame(steps.failure_shown, "the failure with its buttons")
+    frame = settled_frame(shown)
+    detail = frame.find_all("label")[1]
+    assert detail.text == message, "the accessible text is not the whole message"
+    assert detail.extents[3] <= 2 * line_height + 2, "detail %r, a line is %d px" % (detail.extents, line_height)
+    progress = frame.find("progress bar").extents
+    assert detail.extents[1] + detail.extents[3] <= progress[1], "detail %r runs into the bar %r" % (
+        detail.extents, progress)
+    for node in [detail, frame.find("progress bar"), *frame.find_all("label"), *frame.find_all("push button")]:
+        assert inside_the_window(node.extents), "%s %r is not inside the window" % (node, node.extents)
+    # Nothing of the text is drawn beside its box (Pango once let a line of a huge text run on).
+    x, y, width, height = detail.extents
+    image = screenshots.capture(shown.desktop, shown.window, tmp_path / "failure.png")
+    beside = [image.crop(0, y, x, height), image.crop(x + width, y, WINDOW_WIDTH - x - width, height)]
+    assert [part.ink(contrast=64) for part in beside] == [0, 0], "text drawn beside the detail's box %r" % (
+        detail.extents,)
+    assert detail.description, "a cut detail shows its text on hover"
+
+    reports_success(shown, session_dir)
+
+
+def tooltip_windows(presenter):
+    return [window for window in x11.visible_windows(presenter.desktop, presenter.pid) if window != presenter.window
+            and "_NET_WM_WINDOW_TYPE_TOOLTIP" in x11.atoms(presenter.desktop, window, "_NET_WM_WINDOW_TYPE")]
+
+
+def hover(presenter, box):
+    x, y, _, _ = x11.geometry(presenter.desktop, presenter.window)
+    centre_x, centre_y = x + box[0] + box[2] // 2, y + box[1] + box[3] // 2
+    # GTK starts its tooltip timeout on motion inside the window, not on the pointer's arrival.
+    presenter.desktop.run(["xdotool", "mousemove", str(centre_x - 2), str(centre_y)])
+    presenter.desktop.run(["xdotool", "mousemove", str(centre_x), str(centre_y)])
+
+
+@pytest.mark.parametrize("message, tooltip", [
+    pytest.param("磁盘空间不足，安装已停止。", None, id="one-line"),
+    pytest.param("第一行\n第二行", None, id="two-lines"),
+    pytest.param("磁盘空间不足，安装已停止。请释放至少 2 GB 空间后重新打开 kestrova，安装程序会从中断处继续。"
+                 "错误代码：E042（写入 /opt/kestrova/lib/libkestrova-core.so 时失败）", "same", id="wrapped-past-two-lines"),
+    pytest.param("error: copy failed\r\n" * 4, "error: copy failed\nerror: copy failed\nerror: copy failed\n"
+                 "error: copy failed", id="four-CRLF-lines"),
+    pytest.param("\n" * 10_000 + "磁盘已满 (E042)", "磁盘已满 (E042)", id="10000-leading-newlines"),
+])
+def test_a_cut_detail_shows_its_text_as_a_tooltip(shown, session_dir, message, tooltip):
+    tooltip = message if tooltip == "same" else tooltip
+    place(session_dir, session_files.INSTALL_FAILED,
+          contents(json.dumps({"message": message}, ensure_ascii=False).encode()))
+    shown.wait_for_frame(steps.failure_shown, "the failure with its buttons")
+    detail = settled_frame(shown).find_all("label")[1]
+    assert detail.text == message
+    # GTK gives a widget's tooltip as its accessible description.
+    assert detail.description == (tooltip or ""), "tooltip %r" % detail.description
+
+    hover(shown, detail.extents)
+    if tooltip is None:
+        observe(1.5)  # GTK's tooltip delay is 0.5 s
+        assert tooltip_windows(shown) == []
+    else:
+        wait_for(lambda: tooltip_windows(shown), what="the tooltip window")
+
+
+# --- text from the command line and from file names ------------------------------------------------
+
+@pytest.mark.parametrize("source, target", [
+    pytest.param(b"\xb0\xe6\xb1\xbe1.2.0", b"1.3.0\xc0", id="GBK"),
+    pytest.param(b"1.2.0", b"1.3.0\x1b[31m\x7f", id="controls"),
+    pytest.param(b"1.2.0", b"1.3.0\n\n\n\n\nbeta", id="line-breaks"),
+])
+def test_versions_that_are_not_utf8_are_shown_with_replacement_characters(launch, session_dir, source, target):
+    # With an accessibility client listening, GBK bytes in a version once aborted the presenter
+    # (libdbus asserts on invalid UTF-8) before it wrote presenter-ready.
+    presenter = launch(source_version=os.fsdecode(source), target_version=os.fsdecode(target))
+    presenter.wait_for_window()
+    wait_for((session_dir / session_files.READY).is_file, what="presenter-ready")
+    shown_source, shown_target = (version.decode("utf-8", "replace").replace("\x1b", "\ufffd").replace("\x7f", "\ufffd")
+                                  for version in (source, target))
+    presenter.wait_for_labels(texts.footer_with_versions(shown_source, shown_target))
+    frame = settled_frame(presenter)
+    title, _, footer = frame.find_all("label")
+    assert footer.extents[3] <= title.extents[3], "the footer %r is more than one line" % (footer.extents,)
+    assert inside_the_window(footer.extents), footer.extents
+    place(session_dir, session_files.APP_READY, contents(SUCCESS_REPORT))
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
+    presenter.first_seen(texts.footer_updated_to(shown_target))
+    assert "UTF-8" not in presenter.output_text(), presenter.output_text()
+
+
+@pytest.mark.parametrize("filename_encoding, shown_name", [
+    pytest.param(None, "\ufffd\u6c7e.app", id="utf-8-file-names"),
+    pytest.param("GB18030", "版本.app", id="GB18030-file-names"),
+])
+def test_reopen_error_names_an_app_with_a_gbk_path_in_the_desktops_display_form(
+        desktop, launch, session_dir, tmp_path, filename_encoding, shown_name):
+    record = tmp_path / "app-started"
+    made = recording_apps.make_app(tmp_path / "apps", "bundle", record)
+    app = made.rename(made.with_name(os.fsdecode(b"\xb0\xe6\xb1\xbe.app")))  # 版本.app in GBK
+    (app / "Contents" / "MacOS" / "kestrova").chmod(0o644)
+    env = None if filename_encoding is None else dict(desktop.env, G_FILENAME_ENCODING=filename_encoding)
+    presenter = launch(app_path=app, env=env)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+
+    presenter.click(texts.REOPEN_BUTTON)
+    frame = presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED)
+    detail = frame.label_texts()[1]
+    assert "“%s”" % shown_name in detail and "不可执行" in detail, detail
+    assert not presenter.exited()
 
 
 # --- the session dir itself ----------------------------------------------------------------------

@@ -92,6 +92,8 @@ TEST(FailureMessage, TakesAUsableStringMessageExactlyAsStored) {
         {"utf-8 byte order mark", "\xEF\xBB\xBF{\"message\": \"ok\"}", "ok"},
         {"blank message", R"({"message": " \n\t\u3000 "})", fallback},
         {"empty message", R"({"message": ""})", fallback},
+        {"controls and invisible characters only", R"({"message": "\u0000 \u001b\u200b\ufeff"})", fallback},
+        {"a control inside, kept for the label to show", R"({"message": "a\u0000b"})", std::string_view("a\0b", 3)},
         {"number", R"({"message": 42})", fallback},
         {"null", R"({"message": null})", fallback},
         {"array message", R"({"message": ["x"]})", fallback},

@@ -51,7 +51,9 @@ std::string reasonText(const OpenFailure& failure) {
 } // namespace
 
 std::string openFailureDescription(const std::string& applicationPath, const OpenFailure& failure) {
-    const std::unique_ptr<gchar, decltype(&g_free)> name(g_path_get_basename(applicationPath.c_str()), &g_free);
+    // The file name as the desktop shows it: converted from the file-name encoding, always UTF-8.
+    const std::unique_ptr<gchar, decltype(&g_free)> name(g_filename_display_basename(applicationPath.c_str()),
+                                                         &g_free);
     return "无法打开应用“" + std::string(name.get()) + "”：" + reasonText(failure);
 }
 

@@ -29,7 +29,8 @@ struct OpenFailure {
     friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
 };
 
-// The failure as the desktop words it for the user, naming the application by its file name:
+// The failure as the desktop words it for the user, naming the application by its file name in
+// the desktop's display form (valid UTF-8 whatever bytes the name holds):
 // "无法打开应用“kestrova.app”：找不到该应用。"
 std::string openFailureDescription(const std::string& applicationPath, const OpenFailure& failure);
 

@@ -1,3 +1,4 @@
+#include "platform/TextServices.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/ProgressIndicator.h"
@@ -13,14 +14,22 @@ void ImageView::setImage(std::shared_ptr<const Image> image) {
 }
 
 std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
+    if (!isDisplayableText(text)) text = displayableText(text);
     auto label = std::shared_ptr<TextField>(new TextField(std::move(text)));
     label->setAccessibilityRole(AccessibilityRole::staticText);
     return label;
 }
 
 void TextField::setStringValue(std::string_view text) {
+    // What the label holds is always displayable, so an unchanged text is found by this alone.
     if (stringValue_ == text) return;
-    stringValue_.assign(text);
+    if (isDisplayableText(text)) {
+        stringValue_.assign(text);
+    } else {
+        std::string shown = displayableText(text);
+        if (stringValue_ == shown) return;
+        stringValue_ = std::move(shown);
+    }
     notify(ViewProperty::text);
 }
 

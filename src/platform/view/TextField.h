@@ -24,13 +24,17 @@ enum class TextAlignment { natural, left, center, right };
 enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
 
 // A text field used as a label. Its text is always plain text: nothing in it is interpreted.
+// Whatever it is given, it holds displayable text (valid UTF-8 without control characters other
+// than tab and line breaks; see displayableText), so bytes from the command line, a file name or
+// a report reach the toolkit and the accessibility bus only in that form.
 class TextField final : public View {
 public:
     // A non-editable, non-selectable, borderless label without background, on one line.
     static std::shared_ptr<TextField> labelWithString(std::string text);
 
     const std::string& stringValue() const { return stringValue_; }
-    // Setting the text it already shows changes nothing and costs nothing.
+    // Setting the text it already shows changes nothing and costs nothing. Text that is not
+    // displayable is stored as displayableText makes it.
     void setStringValue(std::string_view text);
 
     const Font& font() const { return font_; }

@@ -60,6 +60,7 @@ class Node:
     def __init__(self, entry):
         self.role = entry["role"]
         self.name = entry["name"]
+        self.description = entry.get("description")
         self.text = entry["text"]
         self.states = frozenset(entry["states"])
         self.actions = entry["actions"]

@@ -62,6 +62,7 @@ def describe(node, with_extents):
     entry = {
         "role": node.get_role_name(),
         "name": node.get_name(),
+        "description": node.get_description(),
         "text": text_of(node),
         "states": states_of(node),
         "actions": actions_of(node),
