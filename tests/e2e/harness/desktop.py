@@ -5,6 +5,8 @@ The package, documentation and desktop suites use it too, mostly without the acc
 """
 import os
 import select
+import shutil
+import tempfile
 import subprocess
 import uuid
 from pathlib import Path
@@ -51,6 +53,7 @@ class Desktop:
         self.accessibility = accessibility
         self.token = uuid.uuid4().hex
         self.env = None
+        self.runtime = None
         self.display = None
         self.agent = None
         self._xvfb = None
@@ -59,8 +62,11 @@ class Desktop:
 
     def start(self):
         self.root.mkdir(parents=True, exist_ok=True)
-        runtime = self.root / "runtime"
-        runtime.mkdir(mode=0o700)
+        # Sockets live in the runtime dir and a socket's path holds at most 107 bytes, so the dir
+        # is a short one under /tmp, whatever the length of the test's own folder.
+        runtime = Path(tempfile.mkdtemp(prefix="kestrova-run-"))
+        os.chmod(runtime, 0o700)
+        (self.root / "runtime").symlink_to(runtime)
         config = self.root / "config"
         config.mkdir()
         env = {k: v for k, v in os.environ.items()
@@ -168,3 +174,5 @@ class Desktop:
             if process is not None:
                 processes.stop(process, grace=2.0)
         processes.end_tagged_processes(self.token)
+        if self.runtime is not None:
+            shutil.rmtree(self.runtime, ignore_errors=True)
