@@ -1,5 +1,6 @@
 #include "platform/gtk/ApplicationLauncher.h"
 
+#include "platform/gtk/ChildSignals.h"
 #include "platform/gtk/SessionBus.h"
 
 #include <glib.h>
@@ -59,17 +60,7 @@ bool redirectToNull(int standardFd, int flags) {
 }
 
 [[noreturn]] void execProgram(const PreparedCommand& command, int reportFd) {
-    // Ignored signals and the blocked mask survive exec; the program should start with defaults.
-    sigset_t all;
-    sigemptyset(&all);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-            sigaction(signalNumber, &defaultAction, nullptr);
-        }
-    }
+    resetSignalsForExec();
 
     if (!redirectToNull(STDIN_FILENO, O_RDONLY) || !redirectToNull(STDOUT_FILENO, O_WRONLY) ||
         !redirectToNull(STDERR_FILENO, O_WRONLY)) {

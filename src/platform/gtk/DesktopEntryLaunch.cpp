@@ -1,12 +1,12 @@
 #include "platform/gtk/DesktopEntryLaunch.h"
 
+#include "platform/gtk/ChildSignals.h"
 #include "platform/gtk/DesktopExecutable.h"
 #include "platform/gtk/SessionBus.h"
 
 #include <gio/gdesktopappinfo.h>
 
 #include <cerrno>
-#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -42,17 +42,7 @@ void setUpChild(gpointer data) {
     const auto* setup = static_cast<const ChildSetup*>(data);
     // A session of its own keeps the program out of the presenter's terminal and process group.
     setsid();
-    // Ignored signals and the blocked mask survive exec; the program should start with defaults.
-    sigset_t all;
-    sigemptyset(&all);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-            sigaction(signalNumber, &defaultAction, nullptr);
-        }
-    }
+    resetSignalsForExec();
     if (setup != nullptr && setup->directory != nullptr && chdir(setup->directory) != 0) {
         // The presenter's own directory stands in, as it does for a Path that cannot be entered.
     }
