@@ -6,6 +6,7 @@
 #include "platform/gtk/GdkLaunchSite.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/gtk/SessionBus.h"
+#include "ui/WindowFonts.h"
 
 #include <memory>
 #include <string_view>
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
+        // Versions of a typical length: any in the footer use the same fonts as these.
         return kestrova::platform::makeGtkApplication(std::move(icon),
                                                       std::make_unique<kestrova::platform::DesktopWorkspace>(
-                                                          kestrova::platform::gdkLaunchSite()));
+                                                          kestrova::platform::gdkLaunchSite()),
+                                                      kestrova::ui::windowTextSamples("1.2.0", "1.3.0"));
     });
     return 0;
 }

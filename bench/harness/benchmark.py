@@ -1,5 +1,6 @@
-"""The whole-program benchmark: the presenter against zenity and a plain GTK 3 program, on a
-resetting and on a warm Xvfb. bench/run.sh builds everything and starts this inside a private
+"""The whole-program benchmark: the presenter against zenity, yad, kdialog and a plain GTK 3
+program, on a resetting and on a warm Xvfb; where the presenter's start-up time goes; and what a
+start of each leaves behind. bench/run.sh builds everything and starts this inside a private
 session bus; see bench/README.md for how to read the output.
 """
 import argparse
@@ -12,10 +13,12 @@ import tempfile
 import time
 
 from exit_timing import TICK, exit_run
+from leftovers import leftover_run
 from metrics import derive
 from probe_run import probe_run
 from programs import ORDER, Programs
-from report import evaluate, exit_table, server_table
+from report import evaluate, exit_table, leftover_table, server_table
+from startup_breakdown import breakdown_table, traced_runs
 from xserver import KINDS, XServer
 
 
@@ -24,6 +27,8 @@ def parse_arguments():
     parser.add_argument("--presenter")
     parser.add_argument("--baseline")
     parser.add_argument("--probe")
+    parser.add_argument("--trace-library", help="bench/probe/startup_trace.cpp built as a shared library")
+    parser.add_argument("--traced-runs", type=int, default=7, help="traced presenter runs per server (default 7)")
     parser.add_argument("--from-runs", help="print the report of an earlier run's runs.json instead of measuring")
     parser.add_argument("--micro-results", help="Google Benchmark JSON of the micro-benchmarks")
     parser.add_argument("--results", default=".", help="directory for the raw results and traces")
@@ -65,7 +70,7 @@ def load_micro(path):
 
 def measure_server(kind, arguments, programs, environment, results, rng, log):
     server = XServer(kind, environment, os.path.join(results, "xvfb-%s.log" % kind))
-    rounds, exit_runs, raw = [], [], []
+    rounds, exit_runs, raw, breakdown, leftovers = [], [], [], [], []
     try:
         log("%s X server on %s (pid %d)" % (kind, server.display, server.pid))
         for index in range(arguments.rounds + 1):
@@ -103,33 +108,54 @@ def measure_server(kind, arguments, programs, environment, results, rng, log):
         cached = [r["gdk_visuals_at_start"] for r in raw if "gdk_visuals_at_start" in r]
         log("  GDK's cached visuals (root property GDK_VISUALS) present at start in %d of %d runs" %
             (sum(cached), len(cached)))
+        if arguments.trace_library and arguments.traced_runs > 0:
+            breakdown = traced_runs(arguments.probe, programs, server, arguments.trace_library,
+                                    arguments.traced_runs, results)
+            raw += [dict(phases, server=kind, kind="breakdown") for phases in breakdown]
+            log("  %d traced start-ups" % len(breakdown))
+        if kind == "warm":
+            for name in ORDER:
+                outcome = leftover_run(arguments.probe, programs, name, server)
+                leftovers.append(outcome)
+                raw.append(dict(outcome, server=kind, kind="leftover"))
+            log("  leftovers checked")
     finally:
         server.stop()
-    return rounds, exit_runs, raw
+    return rounds, exit_runs, raw, breakdown, leftovers
 
 
 def regroup(raw):
     """Rebuilds the per-server rounds and exit runs from a saved runs.json."""
-    all_rounds, all_exits = {}, {}
+    all_rounds, all_exits, breakdowns, leftovers = {}, {}, {}, []
     for run in raw:
         kind = run["server"]
-        if "trigger" in run:
+        if run.get("kind") == "breakdown":
+            breakdowns.setdefault(kind, []).append(run)
+        elif run.get("kind") == "leftover":
+            leftovers.append(run)
+        elif "trigger" in run:
             all_exits.setdefault(kind, []).append(run)
         elif run["round"] > 0:
             rounds = all_rounds.setdefault(kind, {})
             rounds.setdefault(run["round"], {})[run["program"]] = derive(run)
-    return {kind: [rounds[index] for index in sorted(rounds)] for kind, rounds in all_rounds.items()}, all_exits
+    return ({kind: [rounds[index] for index in sorted(rounds)] for kind, rounds in all_rounds.items()}, all_exits,
+            breakdowns, leftovers)
 
 
-def report(all_rounds, all_exits, micro, results, wall_time):
+def report(all_rounds, all_exits, breakdowns, leftovers, micro, results, wall_time):
     lines = []
     for kind in all_rounds:
         lines += server_table(kind, all_rounds[kind])
         lines += exit_table(kind, all_exits.get(kind, []))
-    goals = evaluate(all_rounds, all_exits, micro)
+        if breakdowns.get(kind):
+            lines += breakdown_table(kind, breakdowns[kind])
+    if leftovers:
+        lines += leftover_table(leftovers)
+    goals = evaluate(all_rounds, all_exits, micro, leftovers)
     lines += goals.lines()
     lines.append("")
-    lines.append("raw results: %s; wall time %.0f s" % (results, wall_time))
+    lines.append("raw results: %s; wall time %.0f s; machine load (1, 5, 15 min) at the end: %s" % (
+        results, wall_time, " ".join("%.2f" % value for value in os.getloadavg())))
     text = "\n".join(lines)
     print(text)
     return text, all(row[0] == "PASS" for row in goals.rows)
@@ -140,8 +166,9 @@ def main():
     started = time.monotonic()
     if arguments.from_runs:
         with open(arguments.from_runs) as handle:
-            all_rounds, all_exits = regroup(json.load(handle))
-        _, passed = report(all_rounds, all_exits, load_micro(arguments.micro_results), arguments.from_runs, 0)
+            all_rounds, all_exits, breakdowns, leftovers = regroup(json.load(handle))
+        _, passed = report(all_rounds, all_exits, breakdowns, leftovers, load_micro(arguments.micro_results),
+                           arguments.from_runs, 0)
         return 0 if passed else 1
     if not (arguments.presenter and arguments.baseline and arguments.probe):
         sys.exit("--presenter, --baseline and --probe are needed to measure")
@@ -152,16 +179,17 @@ def main():
     try:
         environment = base_environment(scratch)
         programs = Programs(arguments.presenter, arguments.baseline, scratch)
-        all_rounds, all_exits, raw = {}, {}, []
+        all_rounds, all_exits, breakdowns, leftovers, raw = {}, {}, {}, [], []
         for kind in arguments.servers.split(","):
-            rounds, exits, server_raw = measure_server(kind, arguments, programs, environment, arguments.results,
-                                                       rng, log)
-            all_rounds[kind], all_exits[kind] = rounds, exits
+            rounds, exits, server_raw, breakdown, server_leftovers = measure_server(
+                kind, arguments, programs, environment, arguments.results, rng, log)
+            all_rounds[kind], all_exits[kind], breakdowns[kind] = rounds, exits, breakdown
+            leftovers += server_leftovers
             raw += server_raw
         with open(os.path.join(arguments.results, "runs.json"), "w") as handle:
             json.dump(raw, handle, indent=1)
-        text, passed = report(all_rounds, all_exits, load_micro(arguments.micro_results), arguments.results,
-                              time.monotonic() - started)
+        text, passed = report(all_rounds, all_exits, breakdowns, leftovers, load_micro(arguments.micro_results),
+                              arguments.results, time.monotonic() - started)
         with open(os.path.join(arguments.results, "report.txt"), "w") as handle:
             handle.write(text + "\n")
         return 0 if passed else 1

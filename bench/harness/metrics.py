@@ -16,6 +16,8 @@ def _non_negative(value, scale=1.0):
 # (key, label, unit, from a probe result). Lower is better for all but the frame rates.
 METRICS = [
     ("map_ms", "exec -> window mapped", "ms", lambda r: _non_negative(r["exec_to_map_s"], 1000)),
+    ("frame_ms", "exec -> first painted frame", "ms",
+     lambda r: _non_negative(r.get("exec_to_first_frame_s", -1), 1000)),
     ("ready_ms", "exec -> presenter-ready", "ms", lambda r: _non_negative(r["exec_to_ready_s"], 1000)),
     ("rss_mib", "RSS at map + 2 s", "MiB", lambda r: _non_negative(r["rss_kb"], 1 / 1024)),
     ("pss_mib", "PSS at map + 2 s", "MiB", lambda r: _non_negative(r["pss_kb"], 1 / 1024)),
@@ -33,6 +35,8 @@ METRICS = [
 
 # Shown for the presenter only.
 PRESENTER_ONLY = {"ready_ms"}
+# Higher is better for these; no ratio to the best peer is taken of them.
+RATES = {"repaints_per_s", "frames_per_s"}
 
 
 def derive(result):

@@ -3,20 +3,36 @@ import json
 import os
 import subprocess
 import tempfile
+import threading
 
-from programs import PRESENTER
+from programs import PRESENTER, YAD_LINE_INTERVAL, feeds_input
 
 
-def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, memory_at, end_delay):
+def _feed(stdin, stop):
+    """A line per interval until stopped or the reader is gone."""
+    while not stop.wait(YAD_LINE_INTERVAL):
+        try:
+            stdin.write(b"1\n")
+            stdin.flush()
+        except (BrokenPipeError, ValueError, OSError):
+            return
+
+
+def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, memory_at, end_delay,
+              child_environment=(), environment=None):
     """Runs the program once and returns the probe's measurements as a dict.
 
     The presenter is ended by writing "cancel" into its session directory (the probe times its
-    exit from that moment); the other two get SIGTERM. `end_delay` puts the end at a chosen
-    moment after the measurements, so that the cancel meets the poll tick at a random phase.
+    exit from that moment); the others get SIGTERM. `end_delay` puts the end at a chosen moment
+    after the measurements, so that the cancel meets the poll tick at a random phase.
+    `child_environment` holds NAME=VALUE settings for the program alone; `environment` replaces
+    the server's client environment.
     """
     arguments = [probe_path, "--server-pid", str(server.pid), "--memory-at", str(memory_at),
                  "--watch-from", str(watch_from), "--watch-seconds", str(watch_seconds),
                  "--end-delay", "%.4f" % end_delay]
+    for setting in child_environment:
+        arguments += ["--env", setting]
     session = app = None
     if name == PRESENTER:
         session, app = programs.new_session()
@@ -27,14 +43,25 @@ def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, 
     # output goes to files rather than through communicate(), which would close it.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         process = subprocess.Popen(arguments, stdin=subprocess.PIPE, stdout=out, stderr=err,
-                                   env=server.client_environment())
+                                   env=environment or server.client_environment())
+        stop = threading.Event()
+        feeder = None
+        if feeds_input(name):
+            feeder = threading.Thread(target=_feed, args=(process.stdin, stop), daemon=True)
+            feeder.start()
         try:
             process.wait(watch_from + watch_seconds + 60)
         finally:
+            stop.set()
+            if feeder is not None:
+                feeder.join()
             if process.poll() is None:
                 process.kill()
                 process.wait()
-            process.stdin.close()
+            try:
+                process.stdin.close()
+            except BrokenPipeError:
+                pass
         out.seek(0)
         err.seek(0)
         stdout = out.read().decode(errors="replace")

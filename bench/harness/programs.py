@@ -1,17 +1,27 @@
-"""The three programs compared, and how each is started for one run."""
+"""The programs compared, and how each is started for one run."""
 import os
 import tempfile
 
 PRESENTER = "presenter"
 ZENITY = "zenity"
+YAD = "yad"
+KDIALOG = "kdialog"
 BASELINE = "baseline"
-ORDER = (PRESENTER, ZENITY, BASELINE)
+ORDER = (PRESENTER, ZENITY, YAD, KDIALOG, BASELINE)
+# The programs an installer could show instead of the presenter. The baseline is our own plain
+# GTK 3 window: a reference, not a peer.
+PEERS = (ZENITY, YAD, KDIALOG)
 
 LABELS = {
     PRESENTER: "presenter",
     ZENITY: "zenity --progress",
+    YAD: "yad --progress",
+    KDIALOG: "kdialog --progressbar",
     BASELINE: "GTK 3 baseline",
 }
+
+# yad pulses its bar once per line of input, so it is fed a line this often to animate.
+YAD_LINE_INTERVAL = 0.1
 
 
 class Programs:
@@ -38,6 +48,16 @@ class Programs:
             # zenity stops pulsing at the end of its input, so its standard input is a pipe that
             # the harness keeps open for the whole run.
             return ["zenity", "--progress", "--pulsate", "--no-cancel"]
+        if name == YAD:
+            return ["yad", "--progress", "--pulsate", "--no-buttons"]
+        if name == KDIALOG:
+            # A maximum of 0 makes the bar a busy indicator. kdialog forks: the window belongs to
+            # the child, which the probe follows.
+            return ["kdialog", "--progressbar", "Installing the new version", "0"]
         if name == BASELINE:
             return [self.baseline_path]
         raise ValueError(name)
+
+
+def feeds_input(name):
+    return name == YAD

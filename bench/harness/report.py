@@ -1,6 +1,6 @@
 """The tables and the verdicts on the goals."""
-from metrics import METRICS, PRESENTER_ONLY
-from programs import BASELINE, LABELS, ORDER, PRESENTER, ZENITY
+from metrics import METRICS, PRESENTER_ONLY, RATES
+from programs import LABELS, ORDER, PEERS, PRESENTER, ZENITY
 from summaries import paired_ratios, summary
 from xserver import DESCRIPTIONS
 
@@ -18,28 +18,55 @@ def _digits(value):
     return 2 if abs(value) < 10 else 1
 
 
+def best_peer_values(rounds, key):
+    """Per round, the best of the peers' figures (the least time, memory or CPU)."""
+    values = []
+    for r in rounds:
+        present = [r[peer][key] for peer in PEERS if peer in r and r[peer][key] is not None]
+        values.append(min(present) if present else None)
+    return values
+
+
 def server_table(kind, rounds):
-    """rounds: list of {program: derived metrics}. Returns the table's lines."""
+    """rounds: list of {program: derived metrics}. Returns the table's lines: the figures of
+    every program, then the presenter's ratios to each of the others and to the best peer."""
     lines = ["", "== %s: %s, %d counted rounds ==" % (kind, DESCRIPTIONS[kind], len(rounds))]
-    header = "%-38s" % "median (min-max)" + "".join("%-24s" % LABELS[name] for name in ORDER) + \
-        "%-20s%-20s" % ("presenter/zenity", "presenter/baseline")
-    lines.append(header)
+    lines.append("%-38s" % "median (min-max)" + "".join("%-24s" % LABELS[name] for name in ORDER))
     for key, label, unit, _ in METRICS:
         row = "%-38s" % ("%s [%s]" % (label, unit))
-        columns = {name: [r[name][key] for r in rounds] for name in ORDER}
         for name in ORDER:
             if key in PRESENTER_ONLY and name != PRESENTER:
                 row += "%-24s" % ""
                 continue
-            stats = summary(columns[name])
+            stats = summary([r[name][key] for r in rounds])
             row += "%-24s" % _format(stats, _digits(stats[0] if stats else None))
-        for other in (ZENITY, BASELINE):
-            if key in PRESENTER_ONLY:
-                row += "%-20s" % ""
-                continue
-            stats = summary(paired_ratios(columns[PRESENTER], columns[other]))
-            row += "%-20s" % _format(stats, 2)
         lines.append(row)
+    others = [name for name in ORDER if name != PRESENTER]
+    lines.append("")
+    lines.append("%-38s" % "presenter / ... (median of per-round)" +
+                 "".join("%-20s" % name for name in others) + "%-20s" % "best peer")
+    for key, label, unit, _ in METRICS:
+        if key in PRESENTER_ONLY:
+            continue
+        row = "%-38s" % label
+        mine = [r[PRESENTER][key] for r in rounds]
+        for other in others:
+            row += "%-20s" % _format(summary(paired_ratios(mine, [r[other][key] for r in rounds])), 2)
+        if key not in RATES:
+            row += "%-20s" % _format(summary(paired_ratios(mine, best_peer_values(rounds, key))), 2)
+        lines.append(row)
+    return lines
+
+
+def leftover_table(runs):
+    """What one start of each program left behind, each on a session bus of its own."""
+    lines = ["", "-- processes a start leaves behind (each program once on a fresh session bus; after it exited) --"]
+    for run in runs:
+        lines.append("%-24s activated on the bus: %s; the bus's processes then: %s; its own processes left "
+                     "running: %s%s" % (
+                         LABELS[run["program"]], ", ".join(run["activated"]) or "none",
+                         ", ".join(run["bus_processes"]) or "none", ", ".join(run["processes"]) or "none",
+                         " (%s)" % run["failure"] if run["failure"] else ""))
     return lines
 
 
@@ -94,8 +121,19 @@ def ratio_median(rounds, key, other):
     return stats[0] if stats else None
 
 
-def evaluate(all_rounds, exit_runs, micro):
+def best_peer_ratio(rounds, key):
+    stats = summary(paired_ratios([r[PRESENTER][key] for r in rounds], best_peer_values(rounds, key)))
+    return stats[0] if stats else None
+
+
+# The accessibility bus is the desktop's: every GTK program asks for it so that screen readers
+# can reach it, and a desktop session has it running already.
+ACCESSIBILITY_BUS = "org.a11y.Bus"
+
+
+def evaluate(all_rounds, exit_runs, micro, leftovers=()):
     goals = Goals()
+    # Against zenity alone, as before.
     limits = {"resetting": (0.35, 0.3), "warm": (0.5, 0.5)}
     for kind, rounds in all_rounds.items():
         map_limit, memory_limit = limits[kind]
@@ -106,6 +144,21 @@ def evaluate(all_rounds, exit_runs, micro):
         goals.check("CPU animating vs zenity, %s" % kind, ratio_median(rounds, "cpu_pct", ZENITY), 0.35, "<=", "x")
         frames = summary([r[PRESENTER]["frames_per_s"] for r in rounds])
         goals.check("frames of motion while animating, %s" % kind, frames[0] if frames else None, 30, ">=", "/s")
+    # Against the best of zenity, yad and kdialog in each round.
+    for kind, rounds in all_rounds.items():
+        goals.check("exec->mapped vs fastest peer, %s" % kind, best_peer_ratio(rounds, "map_ms"), 0.5, "<=", "x")
+        goals.check("exec->first frame vs fastest peer, %s" % kind, best_peer_ratio(rounds, "frame_ms"), 0.5,
+                    "<=", "x")
+        goals.check("CPU animating vs lightest peer, %s" % kind, best_peer_ratio(rounds, "cpu_pct"), 0.2, "<=", "x")
+        if kind == "warm":
+            goals.check("PSS vs lightest peer, warm", best_peer_ratio(rounds, "pss_mib"), 0.7, "<=", "x")
+            goals.check("anonymous PSS vs lightest peer, warm", best_peer_ratio(rounds, "pss_anon_mib"), 0.7, "<=", "x")
+    for run in leftovers:
+        if run["program"] != PRESENTER:
+            continue
+        goals.check("services the presenter's start activated (besides %s)" % ACCESSIBILITY_BUS,
+                    len([name for name in run["activated"] if name != ACCESSIBILITY_BUS]), 0, "==")
+        goals.check("processes the presenter left running", len(run["processes"]), 0, "==")
     for kind, runs in exit_runs.items():
         for trigger in ("cancel", "app-ready.json"):
             stats = summary([r["overhead_s"] * 1000 for r in runs if r["trigger"] == trigger and "overhead_s" in r])

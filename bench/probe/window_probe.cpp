@@ -1,11 +1,14 @@
 // Starts one program and measures it from outside, as a user's desktop sees it: when its first
 // top-level window is mapped, when it writes a marker file, its memory, its CPU time and that of
 // the X server while it animates, how often its window is repainted and how often the picture
-// really changes, and how long it takes to exit once asked to.
+// really changes, when its window first shows a painted picture, how long it takes to exit once
+// asked to, and which of the processes it started are still running after it has gone.
 //
 // The clock starts in the forked child right before execve, and every later moment is taken the
 // instant this process wakes on the event (X, inotify, pidfd), so no polling interval enters a
-// figure. Prints one JSON object on stdout.
+// figure. A program that forks and lets its parent exit (kdialog) is followed to the process that
+// owns the window: this process is the subreaper of everything the program starts, so orphans
+// become its children, and it ends the ones left behind. Prints one JSON object on stdout.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +16,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -27,6 +31,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -54,6 +59,8 @@ struct Options {
     double endDelay = 0;
     double mapTimeout = 15.0;
     double exitTimeout = 10.0;
+    // NAME=VALUE pairs set in the child alone, right before it runs the program.
+    std::vector<std::string> childEnvironment;
     std::vector<char*> command;
 };
 
@@ -61,6 +68,7 @@ struct Options {
 {
     std::fputs("usage: window_probe [--ready-file PATH] [--end-file PATH] [--server-pid PID]\n"
                "       [--memory-at S|-1] [--watch-from S] [--watch-seconds S|0] [--linger S] [--end-delay S]\n"
+               "       [--env NAME=VALUE]...\n"
                "       -- PROGRAM ARGS...\n",
                stderr);
     std::exit(2);
@@ -95,6 +103,8 @@ Options parseOptions(int argc, char** argv)
             options.lingerAfterMap = std::stod(value);
         else if (word == "--end-delay")
             options.endDelay = std::stod(value);
+        else if (word == "--env" && value.find('=') != std::string::npos)
+            options.childEnvironment.push_back(value);
         else
             usage();
     }
@@ -193,6 +203,75 @@ Memory readMemory(pid_t pid)
 }
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+pid_t parentOf(pid_t pid)
+{
+    std::istringstream status(readText("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("PPid:", 0) == 0)
+            return static_cast<pid_t>(std::stol(line.substr(5)));
+    return 0;
+}
+
+// True for the program and anything it started: what it forked and did not wait for has been
+// handed to this process.
+bool startedByProgram(pid_t pid, pid_t program)
+{
+    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+        if (pid == program || pid == getpid())
+            return true;
+        pid = parentOf(pid);
+    }
+    return false;
+}
+
+std::string commandName(pid_t pid)
+{
+    std::string name = readText("/proc/" + std::to_string(pid) + "/comm");
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+        name.pop_back();
+    std::string safe;
+    for (char c : name)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            safe += c;
+    return safe;
+}
+
+std::vector<pid_t> ownChildren()
+{
+    std::vector<pid_t> children;
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return children;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (end && *end == '\0' && pid > 0 && parentOf(static_cast<pid_t>(pid)) == getpid())
+            children.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(dir);
+    return children;
+}
+
+// The first painted frame: a picture that is not one flat colour (a background the server fills
+// in at the map is not a frame the program drew).
+bool showsPicture(Display* display, Window window, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    unsigned long first = XGetPixel(image, 0, 0);
+    bool varied = false;
+    for (int y = 0; y < height && !varied; ++y)
+        for (int x = 0; x < width && !varied; ++x)
+            varied = XGetPixel(image, x, y) != first;
+    XDestroyImage(image);
+    return varied;
+}
 
 std::optional<long> windowPid(Display* display, Window window)
 {
@@ -354,6 +433,10 @@ Child launch(const Options& options)
     child.pid = fork();
     if (child.pid == 0) {
         close(clockPipe[0]);
+        for (const std::string& setting : options.childEnvironment) {
+            auto equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+        }
         double now = monotonicNow();
         if (write(clockPipe[1], &now, sizeof now) != static_cast<ssize_t>(sizeof now))
             _exit(127);
@@ -383,6 +466,7 @@ Child launch(const Options& options)
 int main(int argc, char** argv)
 {
     Options options = parseOptions(argc, argv);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fputs("window_probe: no X display\n", stderr);
@@ -420,6 +504,13 @@ int main(int argc, char** argv)
     }
 
     Child child = launch(options);
+    // The process measured: the child, or the one it started that owns the window.
+    pid_t target = child.pid;
+    int targetFd = child.pidfd;
+    double launcherExitAt = -1;
+    // A Damage per new top-level window, to see the first frame drawn into the one mapped.
+    std::map<Window, Damage> firstFrameDamage;
+    double firstFrameAt = -1;
 
     double mapAt = -1;
     double readyAt = -1;
@@ -452,21 +543,21 @@ int main(int argc, char** argv)
         if (mapAt < 0) {
             if (now - child.execAt > options.mapTimeout && endAt < 0) {
                 failure = "no window mapped";
-                kill(child.pid, SIGKILL);
+                kill(target, SIGKILL);
                 endAt = now;
             }
             deadline = std::min(deadline, child.execAt + options.mapTimeout);
         } else if (endAt < 0) {
             if (!memoryTaken && now >= mapAt + options.memoryAt) {
-                memory = readMemory(child.pid);
+                memory = readMemory(target);
                 memoryTaken = true;
             }
             if (!watchDone && watchStartedAt < 0 && now >= mapAt + options.watchFrom) {
                 frames.emplace(display, mapped, width, height);
                 XSync(display, False);
                 watchStartedAt = monotonicNow();
-                cpuStatStart = statCpuSeconds(child.pid);
-                cpuSchedStart = schedCpuSeconds(child.pid);
+                cpuStatStart = statCpuSeconds(target);
+                cpuSchedStart = schedCpuSeconds(target);
                 if (options.serverPid > 0) {
                     serverStatStart = statCpuSeconds(options.serverPid);
                     serverSchedStart = schedCpuSeconds(options.serverPid);
@@ -474,8 +565,8 @@ int main(int argc, char** argv)
             }
             if (!watchDone && watchStartedAt >= 0 && now >= watchStartedAt + options.watchSeconds) {
                 watchSpan = monotonicNow() - watchStartedAt;
-                cpuStat = statCpuSeconds(child.pid) - cpuStatStart;
-                cpuSched = schedCpuSeconds(child.pid) - cpuSchedStart;
+                cpuStat = statCpuSeconds(target) - cpuStatStart;
+                cpuSched = schedCpuSeconds(target) - cpuSchedStart;
                 if (options.serverPid > 0) {
                     serverStat = statCpuSeconds(options.serverPid) - serverStatStart;
                     serverSched = schedCpuSeconds(options.serverPid) - serverSchedStart;
@@ -498,7 +589,7 @@ int main(int argc, char** argv)
                         close(fd);
                 } else {
                     endAt = monotonicNow();
-                    kill(child.pid, SIGTERM);
+                    kill(target, SIGTERM);
                 }
             } else {
                 if (!memoryTaken)
@@ -514,20 +605,28 @@ int main(int argc, char** argv)
             }
         } else if (now - endAt > options.exitTimeout) {
             failure = "did not exit";
-            kill(child.pid, SIGKILL);
+            kill(target, SIGKILL);
             endAt = now;
         }
 
         if (XPending(display) == 0) {
-            pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {child.pidfd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {targetFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
             int timeoutMs = std::max(0, static_cast<int>((deadline - monotonicNow()) * 1000.0) + 1);
             poll(fds, inotifyFd >= 0 ? 3 : 2, endAt >= 0 ? std::min(timeoutMs, 50) : timeoutMs);
             double woke = monotonicNow();
-            if (fds[1].revents & POLLIN) {
+            if (targetFd >= 0 && (fds[1].revents & POLLIN)) {
                 int status = 0;
-                if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+                // A process the launcher started is not ours to wait for while the launcher lives.
+                pid_t reaped = waitpid(target, &status, WNOHANG);
+                if (target == child.pid && mapAt < 0 && reaped == target) {
+                    // The launcher is done before any window: what it started may show one.
+                    launcherExitAt = woke;
+                    close(targetFd);
+                    targetFd = -1;
+                } else if (reaped == target || reaped < 0) {
                     exitAt = woke;
-                    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                    if (reaped == target)
+                        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                     if (endAt < 0 && failure.empty())
                         failure = "exited early";
                 }
@@ -547,10 +646,13 @@ int main(int argc, char** argv)
             XEvent event;
             XNextEvent(display, &event);
             double at = monotonicNow();
-            if (event.type == MapNotify && mapAt < 0 && event.xmap.event == root) {
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root && firstFrameAt < 0) {
+                firstFrameDamage[event.xcreatewindow.window] =
+                    XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+            } else if (event.type == MapNotify && mapAt < 0 && event.xmap.event == root) {
                 auto owner = windowPid(display, event.xmap.window);
                 // Without _NET_WM_PID a window is still taken: this X server runs nothing else.
-                if (!owner || *owner == child.pid) {
+                if (!owner || startedByProgram(static_cast<pid_t>(*owner), child.pid)) {
                     pidMatched = owner.has_value();
                     mapAt = at;
                     mapped = event.xmap.window;
@@ -558,15 +660,65 @@ int main(int argc, char** argv)
                     XGetWindowAttributes(display, mapped, &attributes);
                     width = attributes.width;
                     height = attributes.height;
+                    if (owner && *owner != child.pid) {
+                        target = static_cast<pid_t>(*owner);
+                        if (targetFd >= 0)
+                            close(targetFd);
+                        targetFd = static_cast<int>(syscall(SYS_pidfd_open, target, 0));
+                    }
+                    // Drawn before this process saw the map: the frame is dated now, a little late.
+                    if (showsPicture(display, mapped, width, height))
+                        firstFrameAt = monotonicNow();
                 }
-            } else if (event.type == damageEvent + XDamageNotify && frames) {
-                frames->onDamage();
+            } else if (event.type == damageEvent + XDamageNotify) {
+                auto* notify = reinterpret_cast<XDamageNotifyEvent*>(&event);
+                auto own = firstFrameDamage.find(notify->drawable);
+                if (own != firstFrameDamage.end() && notify->damage == own->second) {
+                    XDamageSubtract(display, own->second, None, None);
+                    if (firstFrameAt < 0 && mapAt >= 0 && notify->drawable == mapped &&
+                        showsPicture(display, mapped, width, height))
+                        firstFrameAt = at;
+                } else if (frames) {
+                    frames->onDamage();
+                }
             }
+            if (firstFrameAt >= 0 && !firstFrameDamage.empty()) {
+                for (const auto& [window, damage] : firstFrameDamage)
+                    XDamageDestroy(display, damage);
+                firstFrameDamage.clear();
+            }
+        }
+    }
+
+    // What the program started and left running: orphans were handed to this process.
+    std::string leftBehind;
+    int leftCount = 0;
+    if (launcherExitAt < 0 && target != child.pid)
+        waitpid(child.pid, nullptr, WNOHANG);
+    std::vector<pid_t> remaining = ownChildren();
+    for (pid_t pid : remaining) {
+        if (readText("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos)
+            continue;
+        leftBehind += (leftBehind.empty() ? "" : ",") + commandName(pid);
+        ++leftCount;
+        kill(pid, SIGTERM);
+    }
+    double giveUpAt = monotonicNow() + 2.0;
+    for (pid_t pid : remaining) {
+        while (waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (monotonicNow() > giveUpAt)
+                kill(pid, SIGKILL);
+            usleep(10000);
         }
     }
 
     Json json;
     json.integer("pid", child.pid);
+    json.integer("window_owner_pid", target);
+    json.number("exec_at", child.execAt);
+    json.number("exec_to_first_frame_s", firstFrameAt >= 0 ? firstFrameAt - child.execAt : -1);
+    json.integer("left_behind", leftCount);
+    json.text("left_behind_names", leftBehind);
     json.integer("root_properties_at_start", rootPropertyCount);
     json.flag("gdk_visuals_at_start", visualsCached);
     json.number("exec_to_map_s", mapAt >= 0 ? mapAt - child.execAt : -1);

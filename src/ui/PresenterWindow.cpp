@@ -5,6 +5,7 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/VisualEffectView.h"
 #include "ui/FooterText.h"
+#include "ui/WindowFonts.h"
 #include "ui/WindowTexts.h"
 
 namespace kestrova::app {
@@ -53,13 +54,13 @@ void PresenterAppDelegate::buildWindow() {
     });
 
     auto title = TextField::labelWithString(std::string(ui::initialTitle));
-    title->setFont(Font::systemFont(17, FontWeight::semibold));
+    title->setFont(ui::titleFont);
     title->setTextColor(LabelColor::label);
     title->setAlignment(TextAlignment::center);
     title->setAccessibilityRole(AccessibilityRole::staticText);
 
     auto detail = TextField::labelWithString(std::string(ui::initialDetail));
-    detail->setFont(Font::systemFont(13, FontWeight::regular));
+    detail->setFont(ui::detailFont);
     detail->setTextColor(LabelColor::secondaryLabel);
     detail->setAlignment(TextAlignment::center);
     detail->setMaximumNumberOfLines(2);
@@ -81,7 +82,7 @@ void PresenterAppDelegate::buildWindow() {
     });
 
     auto footer = TextField::labelWithString(ui::footerText(arguments.sourceVersion, arguments.targetVersion));
-    footer->setFont(Font::systemFont(11.5, FontWeight::regular));
+    footer->setFont(ui::footerFont);
     footer->setTextColor(LabelColor::tertiaryLabel);
     footer->setAlignment(TextAlignment::center);
 

@@ -22,6 +22,8 @@ struct ApplicationSettings {
     std::shared_ptr<const Image> icon;
     // Set by the application while it lives: a window the user closed tells it here.
     std::function<void()> windowDidClose;
+    // Set by the application while it lives: a window about to lay itself out and show tells it here.
+    std::function<void()> windowWillShow;
 };
 
 } // namespace kestrova::platform::gtk

@@ -6,14 +6,18 @@
 #include "platform/Application.h"
 #include "platform/Workspace.h"
 #include "platform/view/Image.h"
+#include "platform/view/TextSample.h"
 
 #include <memory>
+#include <vector>
 
 namespace kestrova::platform {
 
 // Opens an X11 or a Wayland display through GTK. Without a display the application still runs its loop,
 // timers and queues, but makes no windows. `workspace` serves Application::workspace().
+// `firstWindowTexts` are the texts of the first window, whose fonts are prepared while GTK starts.
 std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> icon,
-                                                std::unique_ptr<Workspace> workspace);
+                                                std::unique_ptr<Workspace> workspace,
+                                                std::vector<TextSample> firstWindowTexts = {});
 
 } // namespace kestrova::platform

@@ -18,11 +18,16 @@
 namespace kestrova::platform::gtk {
 
 GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon,
-                                             std::unique_ptr<Workspace> workspace)
-    : hasDisplay_(hasDisplay), settings_(std::make_shared<ApplicationSettings>()),
+                                             std::unique_ptr<Workspace> workspace, std::unique_ptr<GtkStartup> startup)
+    : hasDisplay_(hasDisplay), startup_(std::move(startup)), settings_(std::make_shared<ApplicationSettings>()),
       workspace_(std::move(workspace)) {
     settings_->icon = std::move(icon);
     settings_->windowDidClose = [this] { windowDidClose(); };
+    // The fonts are needed first when a window lays out its texts to show: until then the font
+    // thread may go on beside the building of the views.
+    settings_->windowWillShow = [this] {
+        if (startup_) startup_->finish();
+    };
     if (!hasDisplay_) return;
     followDesktopSettings();
     if (GdkDisplay* display = gdk_display_get_default()) watchForDisplayLoss(display, [this] { displayWasLost(); });
@@ -30,6 +35,7 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
 
 GtkBackendApplication::~GtkBackendApplication() {
     settings_->windowDidClose = nullptr;
+    settings_->windowWillShow = nullptr;
     if (hasDisplay_) {
         if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
         if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handlers_disconnect_by_data(settings, this);

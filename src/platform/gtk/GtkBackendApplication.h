@@ -22,6 +22,7 @@
 #include "platform/gtk/ApplicationSettings.h"
 #include "platform/gtk/GLibMainQueue.h"
 #include "platform/gtk/GLibRunLoop.h"
+#include "platform/gtk/GtkStartup.h"
 
 #include <glib-object.h>
 
@@ -35,7 +36,9 @@ class GtkWindowPeer;
 class GtkBackendApplication final : public Application {
 public:
     // `hasDisplay` tells whether GTK opened a display; without one no window can be made.
-    GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon, std::unique_ptr<Workspace> workspace);
+    // `startup` is finished when the first window is about to show, or with the application.
+    GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon, std::unique_ptr<Workspace> workspace,
+                          std::unique_ptr<GtkStartup> startup = nullptr);
     GtkBackendApplication(const GtkBackendApplication&) = delete;
     GtkBackendApplication& operator=(const GtkBackendApplication&) = delete;
     ~GtkBackendApplication() override;
@@ -72,6 +75,7 @@ private:
     std::vector<GtkWindowPeer*> livePeers();
 
     bool hasDisplay_;
+    std::unique_ptr<GtkStartup> startup_;
     // GNOME's high-contrast setting as it was at start.
     bool gnomeHighContrast_ = false;
     std::shared_ptr<ApplicationSettings> settings_;

@@ -112,6 +112,7 @@ void GtkWindowPeer::center(Window&) {
 
 void GtkWindowPeer::orderFront(Window& window) {
     if (!window_) realize(window);
+    if (settings_->windowWillShow) settings_->windowWillShow();
     gtk_window_present(GTK_WINDOW(window_));
 }
 

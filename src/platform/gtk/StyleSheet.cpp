@@ -4,6 +4,7 @@
 // [ ] hover effects and transitions: the buttons keep still until pressed, as push buttons do
 #include "platform/gtk/StyleSheet.h"
 
+#include "platform/gtk/FontChoice.h"
 #include "platform/gtk/Palette.h"
 
 #include <gtk/gtk.h>
@@ -65,7 +66,8 @@ std::string styleSheetText(const StyleChoice& choice, bool composited) {
             ";\n  text-shadow: none;\n  -gtk-icon-shadow: none;\n  transition: none;\n  outline-color: " +
             css(palette.fill, 0.6) + ";\n  outline-style: solid;\n  outline-width: " + px(2) +
             ";\n  outline-offset: " + px(1) + ";\n  -gtk-outline-radius: " + px(6) + ";\n  font-size: " +
-            fontPx(13) + ";\n  font-weight: normal;\n}\n";
+            fontPx(buttonFont.pointSize) + ";\n  font-weight: " +
+            std::to_string(static_cast<int>(latinWeight(buttonFont.weight))) + ";\n}\n";
     text += scope + " button:hover, " + scope + " button:backdrop {\n  background-color: " +
             css(palette.buttonFace) + ";\n  color: " + css(palette.label) + ";\n  background-image: none;\n}\n";
     text += scope + " button:active, " + scope + " button:checked {\n  background-color: " +

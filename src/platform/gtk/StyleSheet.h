@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/view/TextField.h"
 
 #include <string>
 
@@ -27,6 +28,9 @@ std::string styleSheetText(const StyleChoice& choice, bool composited);
 // Applies the appearance to GTK's settings and installs (or replaces) our style sheet on the
 // default screen. Needs an open display.
 void applyAppearance(const StyleChoice& choice);
+
+// The font of our push buttons' titles.
+inline constexpr Font buttonFont{13, FontWeight::regular};
 
 // The style class that scopes our CSS to our windows.
 inline constexpr const char* windowStyleClass = "kestrova-window";

@@ -12,6 +12,7 @@
 #include "platform/gtk/LayoutTranslation.h"
 #include "platform/gtk/Palette.h"
 #include "platform/gtk/ProgressBarWidget.h"
+#include "platform/gtk/StyleSheet.h"
 #include "platform/gtk/WidthLimitedLabel.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
@@ -99,7 +100,7 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
         if (GtkWidget* title = gtk_bin_get_child(GTK_BIN(widget)); title && GTK_IS_LABEL(title)) {
             // The style sheet sets the title's size and weight; its Chinese needs its language.
             PangoAttrList* attributes = pango_attr_list_new();
-            insertChineseAttributes(attributes, button->title(), FontWeight::regular);
+            insertChineseAttributes(attributes, button->title(), buttonFont.weight);
             gtk_label_set_attributes(GTK_LABEL(title), attributes);
             pango_attr_list_unref(attributes);
         }

@@ -1,0 +1,106 @@
+#include "platform/gtk/FontWarmUp.h"
+
+#include "platform/gtk/FontChoice.h"
+#include "platform/gtk/StyleSheet.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <system_error>
+
+namespace kestrova::platform::gtk {
+namespace {
+
+// What GTK's widgets lay out with on an X server whose desktop sets nothing: the font
+// "Sans 10" at 96 dots per inch (as pixels: 13.333), grey antialiasing, medium hinting and hinted
+// metrics.
+constexpr double defaultResolution = 96;
+constexpr const char* defaultFont = "Sans 10";
+
+PangoContext* contextLikeGtks(PangoFontMap* fontMap) {
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    pango_cairo_context_set_resolution(context, defaultResolution);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_MEDIUM);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_language(context, pango_language_get_default());
+    // GTK's style turns the point size into pixels and keeps it as an absolute size.
+    PangoFontDescription* base = pango_font_description_from_string(defaultFont);
+    const double points = pango_font_description_get_size(base) / static_cast<double>(PANGO_SCALE);
+    pango_font_description_set_absolute_size(base, points * defaultResolution / 72 * PANGO_SCALE);
+    pango_context_set_font_description(context, base);
+    pango_font_description_free(base);
+    return context;
+}
+
+// Lays the text out and measures it, as sizing the window will. Without attributes or a
+// description it is laid out in the context's base font. Its glyphs are not drawn here: cairo
+// would keep a second, client-side copy of each (about 350 KiB) beside the X server's.
+void layOut(PangoContext* context, const char* text, PangoAttrList* attributes,
+            const PangoFontDescription* description) {
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text, -1);
+    if (attributes) pango_layout_set_attributes(layout, attributes);
+    if (description) pango_layout_set_font_description(layout, description);
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    g_object_unref(layout);
+}
+
+// Laid out with the attributes our labels and buttons get, at the standard text size: the
+// desktop's text scale is known only once GTK has read its settings.
+void layOut(PangoContext* context, const TextSample& sample) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    PangoFontDescription* button = nullptr;
+    if (sample.font) {
+        insertFontAttributes(attributes, sample.text, sample.font->pointSize, sample.font->weight);
+    } else {
+        // The style sheet gives a button's title its size and weight.
+        button = pango_font_description_copy(pango_context_get_font_description(context));
+        pango_font_description_set_absolute_size(button, std::round(buttonFont.pointSize * PANGO_SCALE));
+        pango_font_description_set_weight(button, latinWeight(buttonFont.weight));
+        insertChineseAttributes(attributes, sample.text, buttonFont.weight);
+    }
+    layOut(context, sample.text.c_str(), attributes, button);
+    pango_attr_list_unref(attributes);
+    if (button) pango_font_description_free(button);
+}
+
+} // namespace
+
+FontWarmUp::FontWarmUp(std::vector<TextSample> samples) : samples_(std::move(samples)) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // Without a second thread the first text layout reads the configuration and fonts itself.
+    }
+}
+
+FontWarmUp::~FontWarmUp() {
+    if (thread_.joinable()) thread_.join();
+    if (fontMap_) g_object_unref(fontMap_);
+}
+
+void FontWarmUp::run() {
+    FcInit();
+    fontMap_ = pango_cairo_font_map_new();
+    PangoContext* context = contextLikeGtks(fontMap_);
+    for (const TextSample& sample : samples_) layOut(context, sample);
+    // An empty label still asks for its base font's metrics.
+    layOut(context, "", nullptr, nullptr);
+    g_object_unref(context);
+}
+
+void FontWarmUp::adopt() {
+    if (thread_.joinable()) thread_.join();
+    if (!fontMap_) return;
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fontMap_));
+    g_object_unref(fontMap_);
+    fontMap_ = nullptr;
+}
+
+} // namespace kestrova::platform::gtk
