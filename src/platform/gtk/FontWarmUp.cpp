@@ -48,6 +48,11 @@ void layOut(PangoContext* context, const char* text, PangoAttrList* attributes,
     if (description) pango_layout_set_font_description(layout, description);
     PangoRectangle ink{};
     pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    // A label that may ellipsize is also measured at its smallest, where an ellipsis stands for
+    // its text (in the attributes of where the text is cut), as GTK does to learn its minimum.
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_width(layout, 0);
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
     g_object_unref(layout);
 }
 
