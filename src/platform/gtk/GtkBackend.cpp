@@ -19,6 +19,9 @@
 
 #include <chrono>
 #include <clocale>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace kestrova::platform::gtk {
 namespace {
