@@ -3,7 +3,8 @@
 // every call that chooses, opens or shapes fonts, each with the thread that made it. It catches
 // the calls that cross from one shared object (or the program) into another, which is how all of
 // these are reached. Each record is one line "name main|other start end" (CLOCK_MONOTONIC
-// seconds), written to the file named by KESTROVA_STARTUP_TRACE when the program exits.
+// seconds), written to the file named by KESTROVA_STARTUP_TRACE when the program exits (by exit or
+// _exit).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -91,10 +92,13 @@ __attribute__((constructor)) void startTrace()
     unsetenv("KESTROVA_STARTUP_TRACE");
 }
 
+bool written = false;
+
 __attribute__((destructor)) void writeTrace()
 {
-    if (!tracePath[0])
+    if (!tracePath[0] || written)
         return;
+    written = true;
     int fd = open(tracePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
@@ -116,6 +120,14 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), 
     using Real = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
     realMain = main;
     return next<Real>("__libc_start_main")(tracedMain, argc, argv, init, fini, rtldFini, stackEnd);
+}
+
+// A program that ends with _exit runs no destructors: the records are written first.
+[[noreturn]] void _exit(int status)
+{
+    writeTrace();
+    next<void (*)(int)>("_exit")(status);
+    __builtin_unreachable();
 }
 
 int gtk_init_check(int* argc, char*** argv)
