@@ -3,7 +3,7 @@
 # and the GTK 3 baseline (default preset) and the micro-benchmarks (bench preset), runs the
 # micro-benchmarks, then compares the presenter with zenity, yad, kdialog and the baseline on a
 # resetting and on a warm private Xvfb, traces where its start-up time goes and checks what each
-# program's start leaves running. About 20 min.
+# program's start leaves running. About 15 min.
 # Extra arguments go to bench/harness/benchmark.py (for instance --rounds 3 for a quick look).
 # Exit status: 0 when every goal passed, 1 when one failed, anything else on an error.
 set -euo pipefail
