@@ -5,6 +5,8 @@
 #include "platform/gtk/GLibRunLoop.h"
 #include "platform/gtk/GLibTimer.h"
 
+#include "RecordingTarget.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -145,15 +147,6 @@ TEST(GLibTimer, TheLoopKeepsAScheduledTimerUntilItStops) {
     EXPECT_EQ(ticks, 5) << "an action that says it is no longer wanted stops the timer";
     EXPECT_TRUE(watched.expired()) << "a stopped timer is released by the loop";
 }
-
-class RecordingTarget final : public ActionTarget {
-public:
-    bool performAction(Selector selector) override {
-        received.emplace_back(selector.name);
-        return true;
-    }
-    std::vector<std::string> received;
-};
 
 constexpr Selector tick{"tick"};
 

@@ -1,5 +1,7 @@
 #include "platform/headless/VirtualRunLoop.h"
 
+#include "RecordingTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,20 +11,11 @@
 namespace kestrova::platform::headless {
 namespace {
 
-class CountingTarget final : public ActionTarget {
-public:
-    bool performAction(Selector selector) override {
-        received.emplace_back(selector.name);
-        return true;
-    }
-    std::vector<std::string> received;
-};
-
 constexpr Selector tick{"tick"};
 
 TEST(VirtualRunLoop, RepeatingTimerFiresOnEveryIntervalWithoutDrift) {
     VirtualRunLoop loop;
-    auto target = std::make_shared<CountingTarget>();
+    auto target = std::make_shared<RecordingTarget>();
     auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
     loop.advance(0.24);
     EXPECT_EQ(target->received.size(), 0u);
@@ -34,7 +27,7 @@ TEST(VirtualRunLoop, RepeatingTimerFiresOnEveryIntervalWithoutDrift) {
 
 TEST(VirtualRunLoop, MissedTicksFireOnceAndTheTimerGoesOnFromNow) {
     VirtualRunLoop loop;
-    auto target = std::make_shared<CountingTarget>();
+    auto target = std::make_shared<RecordingTarget>();
     auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
     loop.stall(10);
     loop.advance(0);
@@ -47,9 +40,9 @@ TEST(VirtualRunLoop, MissedTicksFireOnceAndTheTimerGoesOnFromNow) {
 
 TEST(VirtualRunLoop, InvalidatedTimersAndGoneTargetsNeverFire) {
     VirtualRunLoop loop;
-    auto kept = std::make_shared<CountingTarget>();
-    auto gone = std::make_shared<CountingTarget>();
-    const std::weak_ptr<CountingTarget> watch = gone;
+    auto kept = std::make_shared<RecordingTarget>();
+    auto gone = std::make_shared<RecordingTarget>();
+    const std::weak_ptr<RecordingTarget> watch = gone;
     auto invalidated = loop.addTimer(0.25, kept, tick, TimerRepeat::repeating);
     auto orphaned = loop.addTimer(0.25, gone, tick, TimerRepeat::repeating);
     loop.performSelectorAfterDelay(gone, Selector{"delayed"}, 0.1);
@@ -66,7 +59,7 @@ TEST(VirtualRunLoop, RunsDueWorkInDeadlineOrderAndBlocksQueuedFromOtherThreads) 
     VirtualRunLoop loop;
     std::vector<std::string> order;
     loop.asyncAfter(0.8, [&] { order.push_back("after 0.8"); });
-    auto target = std::make_shared<CountingTarget>();
+    auto target = std::make_shared<RecordingTarget>();
     loop.performSelectorAfterDelay(target, Selector{"delayed"}, 0.15);
     std::thread worker([&] { loop.async([&] { order.push_back("async"); }); });
     worker.join();
@@ -80,7 +73,7 @@ TEST(VirtualRunLoop, RunsDueWorkInDeadlineOrderAndBlocksQueuedFromOtherThreads) 
 
 TEST(VirtualRunLoop, WallClockJumpsLeaveTimersAlone) {
     VirtualRunLoop loop(Date{1000});
-    auto target = std::make_shared<CountingTarget>();
+    auto target = std::make_shared<RecordingTarget>();
     auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
     loop.jumpWallClock(-3600);
     loop.advance(1);
