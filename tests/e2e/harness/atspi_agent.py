@@ -26,6 +26,9 @@ RECORDED_EVENTS = (
 
 history = []
 
+# How often a tree read is tried again when an object went while it was read.
+TREE_ATTEMPTS = 5
+
 
 def application_of(pid):
     desktop = Atspi.get_desktop(0)
@@ -113,6 +116,21 @@ def on_event(event):
         pass  # the source went away before it could be read
 
 
+def read_again_if_objects_go(read, app):
+    """Runs a walk of the tree again when an object went while it was walked.
+
+    The announcements of text changes come and go, so a walk can meet a child that has just been
+    removed; the answer should be one whole tree of a moment.
+    """
+    for attempt in range(TREE_ATTEMPTS):
+        app.clear_cache()  # names and states are cached client-side; read them fresh
+        try:
+            return read()
+        except GLib.Error as error:
+            if "does not exist" not in str(error) or attempt == TREE_ATTEMPTS - 1:
+                raise
+
+
 def handle(request):
     op = request["op"]
     if op == "ping":
@@ -123,12 +141,11 @@ def handle(request):
     if op == "tree":
         if app is None:
             return {"tree": None}
-        app.clear_cache()  # names and states are cached client-side; read them fresh
-        return {"tree": describe(app, request.get("extents", False))}
+        return {"tree": read_again_if_objects_go(lambda: describe(app, request.get("extents", False)), app)}
     if op == "action":
         if app is None:
             raise LookupError("no application with pid %d" % request["pid"])
-        node = find(app, request["role"], request["name"])
+        node = read_again_if_objects_go(lambda: find(app, request["role"], request["name"]), app)
         if node is None:
             raise LookupError("no %s named %r" % (request["role"], request["name"]))
         names = actions_of(node)
