@@ -103,26 +103,30 @@ class Desktop:
         self._start_x_server()
 
     def _start_x_server(self):
+        # -noreset: the server stays up (and keeps its state) when its last client disconnects.
+        argv = ["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"]
+        if self.black_root:
+            argv.append("-br")
+        self._xvfb = self._start_x_server_process(argv, "xvfb")
+
+    def _start_x_server_process(self, argv, name):
+        """Starts an X server that picks its own display number (-displayfd) and exports it."""
         read_end, write_end = os.pipe()
         try:
             # Own process group: the X server must survive a signal sent to a test's process group.
-            # -noreset: the server stays up (and keeps its state) when its last client disconnects.
-            argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                    "-nolisten", "tcp", "-noreset"]
-            if self.black_root:
-                argv.append("-br")
-            self._xvfb = subprocess.Popen(
-                argv,
+            process = subprocess.Popen(
+                [argv[0], "-displayfd", str(write_end), *argv[1:]],
                 pass_fds=(write_end,), env=self.env, stdin=subprocess.DEVNULL,
-                stdout=self._log("xvfb"), stderr=subprocess.STDOUT, start_new_session=True)
+                stdout=self._log(name), stderr=subprocess.STDOUT, start_new_session=True)
             os.close(write_end)
             write_end = None
-            self.display = ":" + read_line(read_end, STARTUP_TIMEOUT, "Xvfb")
+            self.display = ":" + read_line(read_end, STARTUP_TIMEOUT, argv[0])
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
         self.env["DISPLAY"] = self.display
+        return process
 
     def _start_session_bus(self):
         # DISPLAY is already set: the accessibility bus launcher inherits the bus's environment.

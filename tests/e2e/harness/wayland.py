@@ -10,7 +10,7 @@ import socket
 import subprocess
 from pathlib import Path
 
-from .desktop import SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, read_line
+from .desktop import SCREEN_HEIGHT, SCREEN_WIDTH, Desktop
 from .waiting import STARTUP_TIMEOUT, wait_for
 
 WLROOTS_HEADLESS = {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
@@ -95,20 +95,7 @@ class WaylandDesktop(Desktop):
             super()._start_session_bus()
 
     def _start_xwayland(self):
-        read_end, write_end = os.pipe()
-        try:
-            self._xwayland = subprocess.Popen(
-                ["Xwayland", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), env=self.env, stdin=subprocess.DEVNULL, stdout=self._log("xwayland"),
-                stderr=subprocess.STDOUT, start_new_session=True)
-            os.close(write_end)
-            write_end = None
-            self.display = ":" + read_line(read_end, STARTUP_TIMEOUT, "Xwayland")
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        self.env["DISPLAY"] = self.display
+        self._xwayland = self._start_x_server_process(["Xwayland", "-nolisten", "tcp", "-noreset"], "xwayland")
 
     def _display_servers(self):
         return [self._xwayland, self._compositor]
