@@ -10,15 +10,13 @@
 namespace kestrova::platform {
 namespace {
 
+// Control characters (Unicode category Cc: C0, DEL and C1) that text keeps: tab and the line breaks.
+bool isKeptControl(utf8proc_int32_t c) { return c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85; }
+
 // The characters that count as white space or line breaks: the Unicode White_Space set, which
 // covers the line and paragraph separators, plus NEL and the C0 breaks.
 bool isWhitespaceOrNewline(utf8proc_int32_t c) {
-    switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85:
-        return true;
-    default:
-        break;
-    }
+    if (isKeptControl(c)) return true;
     const utf8proc_property_t* property = utf8proc_get_property(c);
     switch (property->category) {
     case UTF8PROC_CATEGORY_ZS:
@@ -29,9 +27,6 @@ bool isWhitespaceOrNewline(utf8proc_int32_t c) {
         return false;
     }
 }
-
-// Control characters (Unicode category Cc: C0, DEL and C1) that text keeps: tab and the line breaks.
-bool isKeptControl(utf8proc_int32_t c) { return c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85; }
 
 bool isControl(utf8proc_int32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -66,15 +61,12 @@ std::optional<std::vector<DecodedCharacter>> decode(std::string_view text) {
     std::vector<DecodedCharacter> characters;
     std::size_t offset = 0;
     while (offset < text.size()) {
-        utf8proc_int32_t codepoint = 0;
-        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset);
-        const utf8proc_ssize_t length = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(text.size() - offset),
-                                                         &codepoint);
-        if (length <= 0) {
+        const Step next = step(text, offset);
+        if (next.codepoint < 0) {
             return std::nullopt;
         }
-        characters.push_back({codepoint, offset, offset + static_cast<std::size_t>(length)});
-        offset += static_cast<std::size_t>(length);
+        characters.push_back({next.codepoint, offset, offset + next.length});
+        offset += next.length;
     }
     return characters;
 }

@@ -200,8 +200,6 @@ void kestrova_announcement_area_accessible_class_init(KestrovaAnnouncementAreaAc
 
 void kestrova_announcement_area_accessible_init(KestrovaAnnouncementAreaAccessible*) {}
 
-void preferredNothing(GtkWidget*, int* minimum, int* natural) { *minimum = *natural = 0; }
-
 void areaFinalize(GObject* object) {
     g_ptr_array_unref(asArea(object)->announcements);
     G_OBJECT_CLASS(kestrova_announcement_area_parent_class)->finalize(object);
@@ -210,8 +208,6 @@ void areaFinalize(GObject* object) {
 void kestrova_announcement_area_class_init(KestrovaAnnouncementAreaClass* areaClass) {
     G_OBJECT_CLASS(areaClass)->finalize = areaFinalize;
     auto* widgetClass = GTK_WIDGET_CLASS(areaClass);
-    widgetClass->get_preferred_width = preferredNothing;
-    widgetClass->get_preferred_height = preferredNothing;
     gtk_widget_class_set_accessible_type(widgetClass, kestrova_announcement_area_accessible_get_type());
 }
 

@@ -237,12 +237,10 @@ LaunchOutcome launchDetached(const LaunchCommand& command, std::chrono::millisec
     }
     arguments.push_back(nullptr);
 
-    // A startup token of the presenter's own start must not be consumed by the program.
+    // The variables of the presenter's own start are not the program's.
     std::unique_ptr<gchar*, StrvDeleter> environment(g_get_environ());
-    environment.reset(g_environ_unsetenv(environment.release(), "DESKTOP_STARTUP_ID"));
-    environment.reset(g_environ_unsetenv(environment.release(), "XDG_ACTIVATION_TOKEN"));
-    if (sessionBusAutolaunchRefused()) {
-        environment.reset(g_environ_unsetenv(environment.release(), "DBUS_SESSION_BUS_ADDRESS"));
+    for (const char* name : variablesNotToInherit()) {
+        environment.reset(g_environ_unsetenv(environment.release(), name));
     }
     for (const auto& [name, value] : command.environment) {
         environment.reset(g_environ_setenv(environment.release(), name.c_str(), value.c_str(), TRUE));

@@ -25,16 +25,22 @@ void onWindowActivated(GtkWindow* window, GParamSpec*, gpointer shown);
 void offerFocus(GtkWidget* shown) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(shown);
     if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_is_visible(shown)) return;
+    GtkWidget* button = firstFocusableButton(shown);
+    if (button == nullptr) return;
     GtkWindow* window = GTK_WINDOW(toplevel);
     if (GtkWidget* focus = gtk_window_get_focus(window); focus && gtk_widget_is_visible(focus)) return;
     if (!gtk_window_is_active(window)) {
         // Another application has the keyboard and keeps it; the button gets the focus when the
-        // user comes to this window.
-        g_signal_connect_data(window, "notify::is-active", G_CALLBACK(onWindowActivated), g_object_ref(shown),
-                              [](gpointer data, GClosure*) { g_object_unref(data); }, GConnectFlags{});
+        // user comes to this window. One wait per row, however often it is shown meanwhile.
+        const auto matching = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA);
+        if (g_signal_handler_find(window, matching, 0, 0, nullptr, reinterpret_cast<gpointer>(onWindowActivated),
+                                  shown) == 0) {
+            g_signal_connect_data(window, "notify::is-active", G_CALLBACK(onWindowActivated), g_object_ref(shown),
+                                  [](gpointer data, GClosure*) { g_object_unref(data); }, GConnectFlags{});
+        }
         return;
     }
-    if (GtkWidget* button = firstFocusableButton(shown)) gtk_widget_grab_focus(button);
+    gtk_widget_grab_focus(button);
 }
 
 void onWindowActivated(GtkWindow* window, GParamSpec*, gpointer data) {

@@ -55,11 +55,7 @@ constexpr auto spawnFlags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPA
 
 // The variables of the presenter's own start that the program must not take for its own.
 void clearInheritedVariables(GAppLaunchContext* context) {
-    g_app_launch_context_unsetenv(context, "DESKTOP_STARTUP_ID");
-    g_app_launch_context_unsetenv(context, "XDG_ACTIVATION_TOKEN");
-    if (sessionBusAutolaunchRefused()) {
-        g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
-    }
+    for (const char* name : variablesNotToInherit()) g_app_launch_context_unsetenv(context, name);
 }
 
 OwnedKeyFile loadKeyFile(const std::string& entryPath) {

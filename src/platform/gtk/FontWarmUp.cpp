@@ -2,6 +2,7 @@
 
 #include "platform/gtk/FontChoice.h"
 #include "platform/gtk/StyleSheet.h"
+#include "platform/gtk/TextScale.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -13,14 +14,13 @@ namespace kestrova::platform::gtk {
 namespace {
 
 // What GTK's widgets lay out with on an X server whose desktop sets nothing: the font
-// "Sans 10" at 96 dots per inch (as pixels: 13.333), grey antialiasing, medium hinting and hinted
-// metrics.
-constexpr double defaultResolution = 96;
+// "Sans 10" at 96 dots per inch (as pixels: 13.333), grey antialiasing, medium hinting and
+// hinted metrics.
 constexpr const char* defaultFont = "Sans 10";
 
 PangoContext* contextLikeGtks(PangoFontMap* fontMap) {
     PangoContext* context = pango_font_map_create_context(fontMap);
-    pango_cairo_context_set_resolution(context, defaultResolution);
+    pango_cairo_context_set_resolution(context, standardResolution);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_MEDIUM);
@@ -31,7 +31,7 @@ PangoContext* contextLikeGtks(PangoFontMap* fontMap) {
     // GTK's style turns the point size into pixels and keeps it as an absolute size.
     PangoFontDescription* base = pango_font_description_from_string(defaultFont);
     const double points = pango_font_description_get_size(base) / static_cast<double>(PANGO_SCALE);
-    pango_font_description_set_absolute_size(base, points * defaultResolution / 72 * PANGO_SCALE);
+    pango_font_description_set_absolute_size(base, points * standardResolution / 72 * PANGO_SCALE);
     pango_context_set_font_description(context, base);
     pango_font_description_free(base);
     return context;

@@ -11,11 +11,11 @@ namespace {
 class GdkLaunchSite final : public DesktopLaunchSite {
 public:
     void run(Launch launch) override {
-        // An idle source on the default context, never a direct call: the asking thread must not
-        // take the main context even at a moment when the main thread does not hold it.
-        GSource* source = g_idle_source_new();
-        g_source_set_callback(
-            source,
+        // A source on the main context, never a direct call: the asking thread must not take the
+        // main context even at a moment when the main thread does not hold it. At the priority of
+        // the main queue's blocks, ahead of idle work.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* pending = static_cast<Launch*>(data);
                 GdkDisplay* display = gdk_display_get_default();
@@ -26,8 +26,6 @@ public:
                 return G_SOURCE_REMOVE;
             },
             new Launch(std::move(launch)), [](gpointer data) { delete static_cast<Launch*>(data); });
-        g_source_attach(source, g_main_context_default());
-        g_source_unref(source);
     }
 };
 

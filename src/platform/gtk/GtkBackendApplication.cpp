@@ -13,7 +13,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
 
 namespace kestrova::platform::gtk {
 
@@ -119,7 +118,6 @@ void GtkBackendApplication::terminate() {
     if (hasDisplay_) {
         if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     }
-    std::fflush(nullptr);
     exitProcess(0);
 }
 
@@ -128,7 +126,6 @@ void GtkBackendApplication::displayWasLost() {
     // request. Once success has been recorded the run has done what it was for.
     const auto delegate = delegate_.lock();
     const bool finished = delegate && delegate->applicationHasFinishedItsWork();
-    std::fflush(nullptr);
     exitProcess(finished ? 0 : 1);
 }
 

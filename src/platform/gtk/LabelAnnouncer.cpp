@@ -3,6 +3,7 @@
 #include "platform/gtk/LabelAnnouncer.h"
 
 #include "platform/gtk/AnnouncementArea.h"
+#include "platform/gtk/LineLimitedText.h"
 
 namespace kestrova::platform::gtk {
 
@@ -59,7 +60,9 @@ void LabelAnnouncer::announceChanges() {
         const char* text = gtk_label_get_text(GTK_LABEL(watched.label));
         if (!gtk_widget_is_visible(watched.label) || watched.announced == text) continue;
         watched.announced = text;
-        if (*text != '\0') lines.emplace_back(text);
+        // As much as a tooltip shows: a megabyte of failure report is not for speaking out, and
+        // the whole text stays the label's to read.
+        if (*text != '\0') lines.push_back(tooltipText(text));
     }
     announcementAreaAnnounce(area_, lines);
 }

@@ -63,15 +63,25 @@ std::optional<std::size_t> offsetOfLineBreak(std::string_view text, int count) {
     return std::nullopt;
 }
 
-// At most maximumShownCharacters characters of the text, cut before a character.
-std::string_view withinShownBound(std::string_view text) {
+// At most `count` characters of the text, cut before a character: characters are counted by
+// their first bytes.
+std::string_view leadingCharacters(std::string_view text, std::size_t count) {
     std::size_t characters = 0;
     for (std::size_t offset = 0; offset < text.size(); ++offset) {
         const bool startsCharacter = (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
-        if (startsCharacter && characters++ == maximumShownCharacters) return text.substr(0, offset);
+        if (startsCharacter && characters++ == count) return text.substr(0, offset);
     }
     return text;
 }
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t characters = 0;
+    for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return characters;
+}
+
+// At most maximumShownCharacters characters of the text, cut before a character.
+std::string_view withinShownBound(std::string_view text) { return leadingCharacters(text, maximumShownCharacters); }
 
 } // namespace
 
@@ -137,7 +147,7 @@ void setShownText(PangoLayout* layout, const ShownText& shown) {
 std::string tooltipText(std::string_view text) {
     std::string tooltip;
     int lines = 0;
-    int characters = 0;
+    std::size_t characters = 0;
     bool emptyLinePending = false;
     bool cut = false;
     for (std::size_t offset = 0; offset < text.size() && !cut;) {
@@ -157,16 +167,13 @@ std::string tooltipText(std::string_view text) {
         if (lines > 0) tooltip += emptyLinePending ? "\n\n" : "\n";
         lines += emptyLinePending ? 2 : 1;
         emptyLinePending = false;
-        // Characters are counted by their first bytes; the cut falls before one.
-        std::size_t taken = 0;
-        for (; taken < line.size(); ++taken) {
-            const bool startsCharacter = (static_cast<unsigned char>(line[taken]) & 0xC0) != 0x80;
-            if (startsCharacter && characters++ == maximumTooltipCharacters) {
-                cut = true;
-                break;
-            }
+        const std::string_view taken = leadingCharacters(line, static_cast<std::size_t>(maximumTooltipCharacters) - characters);
+        characters += characterCount(taken);
+        tooltip += taken;
+        if (taken.size() < line.size()) {
+            cut = true;
+            break;
         }
-        tooltip += line.substr(0, taken);
     }
     if (cut) tooltip += ellipsis;
     return tooltip;

@@ -47,4 +47,10 @@ void refuseSessionBusAutolaunch() {
 
 bool sessionBusAutolaunchRefused() { return refused; }
 
+std::vector<const char*> variablesNotToInherit() {
+    std::vector<const char*> names{"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"};
+    if (sessionBusAutolaunchRefused()) names.push_back("DBUS_SESSION_BUS_ADDRESS");
+    return names;
+}
+
 } // namespace kestrova::platform

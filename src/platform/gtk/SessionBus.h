@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kestrova::platform {
 
@@ -23,5 +24,9 @@ void refuseSessionBusAutolaunch();
 // Whether refuseSessionBusAutolaunch changed the environment: programs the presenter starts then
 // get DBUS_SESSION_BUS_ADDRESS unset, as the desktop gave it.
 bool sessionBusAutolaunchRefused();
+
+// The variables of the presenter's own start that a program it starts must not take for its own:
+// its startup tokens, and the refused bus address where refuseSessionBusAutolaunch set one.
+std::vector<const char*> variablesNotToInherit();
 
 } // namespace kestrova::platform
