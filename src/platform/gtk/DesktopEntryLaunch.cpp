@@ -139,30 +139,29 @@ OwnedInfo inDebianTerminal(GKeyFile* keyFile, const std::string& entryPath) {
     return OwnedInfo(g_desktop_app_info_new_from_keyfile(keyFile));
 }
 
-// Whether GIO activates the entry on the bus rather than running Exec: it asks for it, its file name
-// is an application id, and the desktop's session bus can be reached to activate it on.
-bool activatesOverBus(GDesktopAppInfo* info, const std::string& entryPath) {
+using OwnedConnection = std::unique_ptr<GDBusConnection, GObjectDeleter>;
+
+// The session bus to activate the entry on, when GIO activates it there rather than running Exec:
+// it asks for it, its file name is an application id, and the desktop's session bus can be
+// reached. Holding the connection until the activation has answered spares GIO a second one.
+OwnedConnection busToActivateOn(GDesktopAppInfo* info, const std::string& entryPath) {
+    OwnedConnection none;
     if (!g_desktop_app_info_get_boolean(info, G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE)) {
-        return false;
+        return none;
     }
     const OwnedString base(g_path_get_basename(entryPath.c_str()));
     std::string name = base.get();
     constexpr std::string_view suffix = ".desktop";
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return false;
+        return none;
     }
     name.resize(name.size() - suffix.size());
     if (!g_dbus_is_name(name.c_str()) || name.front() == ':' || sessionBusAddress().empty()) {
-        return false;
+        return none;
     }
     // GIO falls back to Exec when it cannot reach the bus, and would then start the program without
     // the setup above (detached, output to /dev/null); so the bus is tried here first.
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus == nullptr) {
-        return false;
-    }
-    g_object_unref(bus);
-    return true;
+    return OwnedConnection(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
 }
 
 OpenFailure spawnFailure(const GError* error) {
@@ -190,6 +189,7 @@ OpenFailure spawnFailure(const GError* error) {
 
 struct Activation {
     std::function<void(EntryLaunchOutcome)> done;
+    OwnedConnection bus;
 };
 
 void activated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -218,9 +218,9 @@ void launchDesktopEntry(const std::string& entryPath, GAppLaunchContext* context
     }
     clearInheritedVariables(context);
 
-    if (activatesOverBus(info.get(), entryPath)) {
+    if (OwnedConnection bus = busToActivateOn(info.get(), entryPath)) {
         g_app_info_launch_uris_async(G_APP_INFO(info.get()), nullptr, context, nullptr, &activated,
-                                     new Activation{std::move(done)});
+                                     new Activation{std::move(done), std::move(bus)});
         return;
     }
     if (g_desktop_app_info_get_boolean(info.get(), G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
