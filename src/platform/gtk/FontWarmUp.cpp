@@ -1,6 +1,7 @@
 #include "platform/gtk/FontWarmUp.h"
 
 #include "platform/gtk/FontChoice.h"
+#include "platform/gtk/StrongTextFontMap.h"
 #include "platform/gtk/StyleSheet.h"
 #include "platform/gtk/TextScale.h"
 
@@ -75,9 +76,25 @@ void layOut(PangoContext* context, const TextSample& sample) {
     if (button) pango_font_description_free(button);
 }
 
+// Lays out every sample on a new font map, which it returns.
+PangoFontMap* prepared(const std::vector<TextSample>& samples, bool withBaseFont) {
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = contextLikeGtks(fontMap);
+    for (const TextSample& sample : samples) layOut(context, sample);
+    // An empty label still asks for its base font's metrics.
+    if (withBaseFont) layOut(context, "", nullptr, nullptr);
+    g_object_unref(context);
+    return fontMap;
+}
+
 } // namespace
 
-FontWarmUp::FontWarmUp(std::vector<TextSample> samples) : samples_(std::move(samples)) {
+FontWarmUp::FontWarmUp(std::vector<TextSample> samples) {
+    for (TextSample& sample : samples) {
+        // A button's title is regular text in the style sheet's button font.
+        const bool strong = sample.font && usesStrongTextFontMap(sample.font->weight);
+        (strong ? strong_ : regular_).push_back(std::move(sample));
+    }
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -86,22 +103,39 @@ FontWarmUp::FontWarmUp(std::vector<TextSample> samples) : samples_(std::move(sam
 }
 
 FontWarmUp::~FontWarmUp() {
-    if (thread_.joinable()) thread_.join();
+    join();
     if (fontMap_) g_object_unref(fontMap_);
+    if (strongFontMap_) g_object_unref(strongFontMap_);
+}
+
+void FontWarmUp::join() {
+    if (thread_.joinable()) thread_.join();
+    // Assigned by thread_ only, so read after it has ended.
+    if (strongThread_.joinable()) strongThread_.join();
 }
 
 void FontWarmUp::run() {
+    // Once, before the maps are made: two threads that both found no configuration would each
+    // read it.
     FcInit();
-    fontMap_ = pango_cairo_font_map_new();
-    PangoContext* context = contextLikeGtks(fontMap_);
-    for (const TextSample& sample : samples_) layOut(context, sample);
-    // An empty label still asks for its base font's metrics.
-    layOut(context, "", nullptr, nullptr);
-    g_object_unref(context);
+    if (!strong_.empty()) {
+        try {
+            strongThread_ = std::thread([this] { strongFontMap_ = prepared(strong_, false); });
+        } catch (const std::system_error&) {
+            // Strong text is then laid out with the default map, and prepared on it.
+            regular_.insert(regular_.end(), strong_.begin(), strong_.end());
+        }
+    }
+    fontMap_ = prepared(regular_, true);
 }
 
 void FontWarmUp::adopt() {
-    if (thread_.joinable()) thread_.join();
+    join();
+    if (strongFontMap_) {
+        setStrongTextFontMap(strongFontMap_);
+        g_object_unref(strongFontMap_);
+        strongFontMap_ = nullptr;
+    }
     if (!fontMap_) return;
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fontMap_));
     g_object_unref(fontMap_);

@@ -1,8 +1,10 @@
 // The fonts of the first window, made ready on a second thread while GTK connects to the display.
 // [X] the font configuration read, the fonts for every text chosen (Latin and CJK fallback),
-//     their faces opened and the texts shaped and measured, on a font map of its own
-// [X] that font map becomes the main thread's after the thread has ended: nothing of Pango or
-//     fontconfig is used by two threads at once
+//     their faces opened and the texts shaped and measured, on font maps of its own
+// [X] regular and strong (semibold, bold) text on two threads at once, each with its own font
+//     map: they open different faces, so the work halves without a face opened twice
+// [X] the maps become the main thread's after both threads have ended: no font map or context
+//     is used by two threads at once (fontconfig, cairo and HarfBuzz are thread-safe)
 // [X] the texts are laid out as GTK lays out our labels and buttons (the same attributes from
 //     FontChoice, the style sheet's button font, the same base font)
 // [ ] desktops whose settings change the font, hinting, resolution or text scale: the warm-up
@@ -23,21 +25,27 @@ class FontWarmUp {
 public:
     // Starts the thread; without one, nothing is prepared and the first layout does it all.
     explicit FontWarmUp(std::vector<TextSample> samples);
-    // Waits for the thread and drops its font map if nobody adopted it.
+    // Waits for the threads and drops their font maps if nobody adopted them.
     ~FontWarmUp();
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 
-    // Waits for the thread and makes its font map the calling thread's default, so that GTK's
-    // layouts find the fonts ready. Call once, on the main thread, before any widget lays out text.
+    // Waits for the threads and makes their font maps the calling thread's default and the
+    // strong-text map, so that GTK's layouts find the fonts ready. Call once, on the main
+    // thread, before any widget lays out text.
     void adopt();
 
 private:
     void run();
+    void join();
 
-    std::vector<TextSample> samples_;
+    std::vector<TextSample> regular_;
+    std::vector<TextSample> strong_;
     PangoFontMap* fontMap_ = nullptr;
+    PangoFontMap* strongFontMap_ = nullptr;
     std::thread thread_;
+    // Started by thread_ once the configuration is read, joined by adopt().
+    std::thread strongThread_;
 };
 
 } // namespace kestrova::platform::gtk

@@ -112,7 +112,11 @@ void GtkWindowPeer::center(Window&) {
 
 void GtkWindowPeer::orderFront(Window& window) {
     if (!window_) realize(window);
-    if (settings_->windowWillShow) settings_->windowWillShow();
+    if (settings_->windowWillShow) {
+        settings_->windowWillShow();
+        // The labels were made before the fonts were handed over.
+        binding_.fontMapsDidChange();
+    }
     gtk_window_present(GTK_WINDOW(window_));
 }
 

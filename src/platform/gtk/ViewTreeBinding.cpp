@@ -12,6 +12,7 @@
 #include "platform/gtk/LayoutTranslation.h"
 #include "platform/gtk/Palette.h"
 #include "platform/gtk/ProgressBarWidget.h"
+#include "platform/gtk/StrongTextFontMap.h"
 #include "platform/gtk/StyleSheet.h"
 #include "platform/gtk/WidthLimitedLabel.h"
 #include "platform/view/Button.h"
@@ -213,6 +214,7 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     gtk_label_set_ellipsize(label, limited ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     gtk_label_set_lines(label, wraps && field.maximumNumberOfLines() > 0 ? field.maximumNumberOfLines() : -1);
 
+    chooseFontMap(widget, field.font().weight);
     const Rgba& color = paletteFor(settings_->appearance, settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
     // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
@@ -300,6 +302,13 @@ void ViewTreeBinding::scaleFactorDidChange(int scaleFactor) {
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (view && dynamic_cast<ImageView*>(view.get())) applyImage(*view, binding.widget);
+    }
+}
+
+void ViewTreeBinding::fontMapsDidChange() {
+    for (auto& [key, binding] : bindings_) {
+        const auto view = binding.view.lock();
+        if (const auto* field = dynamic_cast<const TextField*>(view.get())) chooseFontMap(binding.widget, field->font().weight);
     }
 }
 

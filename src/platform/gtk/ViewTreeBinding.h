@@ -49,6 +49,8 @@ public:
     void scaleFactorDidChange(int scaleFactor);
     // Lays every view out again at the settings' text scale.
     void textScaleDidChange();
+    // Gives every label the font map its weight is laid out with, once the maps are made.
+    void fontMapsDidChange();
 
 private:
     struct Binding {
