@@ -2,7 +2,8 @@
 // [X] its own native child window, so a frame touches neither the toolkit's widget tree nor the
 //     window's other pixels
 // [X] each sweep frame is composed in a server-side buffer and copied in one step: no
-//     half-drawn frame is ever on screen
+//     half-drawn frame is ever on screen; a frame is three Render requests on pictures made
+//     once, with nothing allocated or built on our side
 // [X] the sweep's position follows the monotonic clock, so late frames do not slow it
 // [X] an AtkValue accessible, so assistive technology reads the value the model holds, and
 //     each change of it sent with the new value
@@ -12,6 +13,8 @@
 
 #include "platform/gtk/ProgressBarGeometry.h"
 
+#include <X11/extensions/Xrender.h>
+#include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk-a11y.h>
@@ -42,6 +45,14 @@ struct KestrovaProgressBar {
     cairo_surface_t* trackLayer;
     cairo_surface_t* segmentSprite;
     cairo_surface_t* trackMask;
+    // Render pictures of those surfaces, in the same order, and the segment's width in device
+    // pixels: what a sweep frame is drawn with.
+    Picture windowPicture;
+    Picture frameBufferPicture;
+    Picture trackLayerPicture;
+    Picture segmentSpritePicture;
+    Picture trackMaskPicture;
+    int segmentDeviceWidth;
     int surfaceWidth;
     int surfaceHeight;
     int surfaceScale;
@@ -134,7 +145,24 @@ void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
     cairo_reset_clip(cr);
 }
 
+Display* xDisplayOf(KestrovaProgressBar* bar) {
+    return cairo_xlib_surface_get_display(bar->windowSurface);
+}
+
+Picture pictureOf(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    return XRenderCreatePicture(cairo_xlib_surface_get_display(surface), cairo_xlib_surface_get_drawable(surface),
+                                cairo_xlib_surface_get_xrender_format(surface), 0, nullptr);
+}
+
 void releaseSurfaces(KestrovaProgressBar* bar) {
+    if (bar->windowSurface) {
+        for (Picture* picture : {&bar->windowPicture, &bar->frameBufferPicture, &bar->trackLayerPicture,
+                                 &bar->segmentSpritePicture, &bar->trackMaskPicture}) {
+            if (*picture != None) XRenderFreePicture(xDisplayOf(bar), *picture);
+            *picture = None;
+        }
+    }
     for (cairo_surface_t** surface :
          {&bar->trackMask, &bar->segmentSprite, &bar->trackLayer, &bar->frameBuffer, &bar->windowSurface}) {
         if (*surface) cairo_surface_destroy(*surface);
@@ -144,7 +172,7 @@ void releaseSurfaces(KestrovaProgressBar* bar) {
 
 // Makes the surfaces for the bar's window at its present size and scale, once.
 bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int height, int scale) {
-    if (bar->windowSurface && bar->surfaceWidth == width && bar->surfaceHeight == height &&
+    if (bar->windowPicture != None && bar->surfaceWidth == width && bar->surfaceHeight == height &&
         bar->surfaceScale == scale) {
         return true;
     }
@@ -186,7 +214,20 @@ bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int 
     capsule(cr, 0, width, height);
     cairo_fill(cr);
     cairo_destroy(cr);
-    return cairo_surface_status(bar->windowSurface) == CAIRO_STATUS_SUCCESS;
+    if (cairo_surface_status(bar->windowSurface) != CAIRO_STATUS_SUCCESS) return false;
+    for (cairo_surface_t* surface : {bar->frameBuffer, bar->trackLayer, bar->segmentSprite, bar->trackMask}) {
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_XLIB || !cairo_xlib_surface_get_xrender_format(surface)) {
+            return false;
+        }
+    }
+    bar->windowPicture = pictureOf(bar->windowSurface);
+    bar->frameBufferPicture = pictureOf(bar->frameBuffer);
+    bar->trackLayerPicture = pictureOf(bar->trackLayer);
+    bar->segmentSpritePicture = pictureOf(bar->segmentSprite);
+    bar->trackMaskPicture = pictureOf(bar->trackMask);
+    bar->segmentDeviceWidth = cairo_xlib_surface_get_width(bar->segmentSprite);
+    return true;
 }
 
 // Draws one sweep frame straight into the bar's window: the track, the segment clipped by the
@@ -201,29 +242,35 @@ void drawFrame(KestrovaProgressBar* bar) {
     const int scale = gtk_widget_get_scale_factor(widget);
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
-    if (width <= 0 || height <= 0 || !ensureSurfaces(bar, window, width, height, scale)) return;
+    if (width <= 0 || height <= 0) return;
+    if (!ensureSurfaces(bar, window, width, height, scale)) {
+        // Without Render pictures the frame is drawn by the toolkit, as on Wayland.
+        gtk_widget_queue_draw(widget);
+        return;
+    }
 
-    cairo_t* cr = cairo_create(bar->frameBuffer);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, bar->trackLayer, 0, 0);
-    cairo_paint(cr);
+    Display* display = xDisplayOf(bar);
+    const int deviceWidth = width * scale;
+    const int deviceHeight = height * scale;
+    XRenderComposite(display, PictOpSrc, bar->trackLayerPicture, None, bar->frameBufferPicture, 0, 0, 0, 0, 0, 0,
+                     deviceWidth, deviceHeight);
     const TrackSpan span = currentSpan(bar);
     if (span.end > 0 && span.start < 1) {
-        // Whole device pixels keep every copy on the X server's plain, untransformed path.
-        const double x = std::round(span.start * width * scale) / scale;
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, bar->segmentSprite, x, 0);
-        cairo_mask_surface(cr, bar->trackMask, 0, 0);
+        // Whole device pixels keep every copy on the X server's plain, untransformed path. The
+        // segment is clipped to the track: by the frame's edges, and by the track's shape.
+        const long x = std::lround(span.start * deviceWidth);
+        const long left = std::max(0L, x);
+        const long right = std::min(static_cast<long>(deviceWidth), x + bar->segmentDeviceWidth);
+        if (right > left) {
+            XRenderComposite(display, PictOpOver, bar->segmentSpritePicture, bar->trackMaskPicture,
+                             bar->frameBufferPicture, static_cast<int>(left - x), 0, static_cast<int>(left), 0,
+                             static_cast<int>(left), 0, static_cast<unsigned>(right - left),
+                             static_cast<unsigned>(deviceHeight));
+        }
     }
-    cairo_destroy(cr);
-
-    cr = cairo_create(bar->windowSurface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, bar->frameBuffer, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(bar->windowSurface);
-    gdk_display_flush(gdk_window_get_display(window));
+    XRenderComposite(display, PictOpSrc, bar->frameBufferPicture, None, bar->windowPicture, 0, 0, 0, 0, 0, 0,
+                     deviceWidth, deviceHeight);
+    XFlush(display);
 }
 
 gboolean frameDue(gpointer data) {
@@ -336,6 +383,12 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     bar->trackLayer = nullptr;
     bar->segmentSprite = nullptr;
     bar->trackMask = nullptr;
+    bar->windowPicture = None;
+    bar->frameBufferPicture = None;
+    bar->trackLayerPicture = None;
+    bar->segmentSpritePicture = None;
+    bar->trackMaskPicture = None;
+    bar->segmentDeviceWidth = 0;
     bar->surfaceWidth = 0;
     bar->surfaceHeight = 0;
     bar->surfaceScale = 0;

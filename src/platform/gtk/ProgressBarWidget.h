@@ -31,7 +31,7 @@ void progressBarSetPalette(GtkWidget* bar, const Palette& palette);
 ProgressBarState progressBarState(GtkWidget* bar);
 
 // The sweep's frame interval: a little over 30 frames a second keeps the motion smooth at about
-// half the cost of drawing every display frame.
-inline constexpr unsigned progressBarFrameIntervalMilliseconds = 27;
+// half the cost of drawing every display frame (the timer's own delay adds to each interval).
+inline constexpr unsigned progressBarFrameIntervalMilliseconds = 32;
 
 } // namespace kestrova::platform::gtk
