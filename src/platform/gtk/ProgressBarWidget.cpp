@@ -5,6 +5,9 @@
 //     half-drawn frame is ever on screen; a frame is three Render requests on pictures made
 //     once, with nothing allocated or built on our side
 // [X] the sweep's position follows the monotonic clock, so late frames do not slow it
+// [X] on X11 the frames are drawn by a thread of their own (SweepPainter) once the pictures are
+//     made: the main loop wakes only for its own work; without that thread the main loop's
+//     timer draws them
 // [X] an AtkValue accessible, so assistive technology reads the value the model holds, and
 //     each change of it sent with the new value
 // [ ] the pixels around the rounded ends take the material's colour at the bar's height rather
@@ -12,6 +15,7 @@
 #include "platform/gtk/ProgressBarWidget.h"
 
 #include "platform/gtk/ProgressBarGeometry.h"
+#include "platform/gtk/SweepPainter.h"
 
 #include <X11/extensions/Xrender.h>
 #include <cairo-xlib-xrender.h>
@@ -53,6 +57,9 @@ struct KestrovaProgressBar {
     Picture segmentSpritePicture;
     Picture trackMaskPicture;
     int segmentDeviceWidth;
+    // Made at the first sweep on X11; null before, and where it could not be made.
+    kestrova::platform::gtk::SweepPainter* painter;
+    bool painterUnavailable;
     int surfaceWidth;
     int surfaceHeight;
     int surfaceScale;
@@ -156,6 +163,8 @@ Picture pictureOf(cairo_surface_t* surface) {
 }
 
 void releaseSurfaces(KestrovaProgressBar* bar) {
+    // The thread's requests on the pictures are handled before they are freed.
+    if (bar->painter) bar->painter->stop();
     if (bar->windowSurface) {
         for (Picture* picture : {&bar->windowPicture, &bar->frameBufferPicture, &bar->trackLayerPicture,
                                  &bar->segmentSpritePicture, &bar->trackMaskPicture}) {
@@ -273,14 +282,57 @@ void drawFrame(KestrovaProgressBar* bar) {
     XFlush(display);
 }
 
+// Gives the frames to the painter thread, made for the first sweep. False where no thread or
+// pictures can be had: the main loop's timer goes on drawing them.
+bool handOverToPainter(KestrovaProgressBar* bar) {
+    GtkWidget* widget = GTK_WIDGET(bar);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (bar->painterUnavailable || !window || !gdk_window_has_native(window) || !sweeps(bar)) return false;
+    const int scale = gtk_widget_get_scale_factor(widget);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0 || !ensureSurfaces(bar, window, width, height, scale)) return false;
+    if (!bar->painter) {
+        GdkDisplay* display = gdk_window_get_display(window);
+        auto painter = kestrova::platform::gtk::SweepPainter::open(
+            gdk_display_get_name(display),
+            std::chrono::milliseconds(kestrova::platform::gtk::progressBarFrameIntervalMilliseconds));
+        if (!painter) {
+            bar->painterUnavailable = true;
+            return false;
+        }
+        bar->painter = painter.release();
+    }
+    // The pictures were made on the toolkit's connection: the other one may use them once the
+    // server has them.
+    XSync(xDisplayOf(bar), False);
+    bar->painter->start(kestrova::platform::gtk::SweepPictures{
+                            static_cast<std::uint32_t>(bar->windowPicture),
+                            static_cast<std::uint32_t>(bar->frameBufferPicture),
+                            static_cast<std::uint32_t>(bar->trackLayerPicture),
+                            static_cast<std::uint32_t>(bar->segmentSpritePicture),
+                            static_cast<std::uint32_t>(bar->trackMaskPicture), width * scale, height * scale,
+                            bar->segmentDeviceWidth},
+                        bar->animationStart);
+    return true;
+}
+
 gboolean frameDue(gpointer data) {
-    drawFrame(asBar(data));
+    KestrovaProgressBar* bar = asBar(data);
+    if (handOverToPainter(bar)) {
+        bar->frameTimer = 0;
+        return G_SOURCE_REMOVE;
+    }
+    drawFrame(bar);
     return G_SOURCE_CONTINUE;
 }
 
 // The timer runs only while there is motion to show on screen.
 void updateFrameTimer(KestrovaProgressBar* bar) {
     const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar));
+    if (!wanted && bar->painter) bar->painter->stop();
+    if (wanted && bar->painter && bar->painter->isDrawing()) return;
+    // The first frame, and the hand-over to the painter, come one interval after the map.
     if (wanted && bar->frameTimer == 0) {
         bar->frameTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, kestrova::platform::gtk::progressBarFrameIntervalMilliseconds,
                                              frameDue, bar, nullptr);
@@ -332,6 +384,8 @@ void sizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
     if (previous.x != allocation->x || previous.y != allocation->y || previous.width != allocation->width ||
         previous.height != allocation->height) {
         releaseSurfaces(asBar(widget));
+        // The painter stopped with the old pictures; the timer makes new ones and hands over.
+        updateFrameTimer(asBar(widget));
     }
     gtk_widget_set_allocation(widget, allocation);
     if (gtk_widget_get_realized(widget)) {
@@ -356,6 +410,8 @@ void destroy(GtkWidget* widget) {
         g_source_remove(bar->frameTimer);
         bar->frameTimer = 0;
     }
+    delete bar->painter;
+    bar->painter = nullptr;
     GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->destroy(widget);
 }
 
@@ -389,6 +445,8 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     bar->segmentSpritePicture = None;
     bar->trackMaskPicture = None;
     bar->segmentDeviceWidth = 0;
+    bar->painter = nullptr;
+    bar->painterUnavailable = false;
     bar->surfaceWidth = 0;
     bar->surfaceHeight = 0;
     bar->surfaceScale = 0;
@@ -511,6 +569,7 @@ void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
 void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
     asBar(widget)->palette = &palette;
     releaseSurfaces(asBar(widget));
+    updateFrameTimer(asBar(widget));
     gtk_widget_queue_draw(widget);
 }
 

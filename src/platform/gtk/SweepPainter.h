@@ -1,0 +1,68 @@
+// Draws the progress bar's sweep on a thread of its own, over a connection of its own to the X
+// server, so that the main loop sleeps between poll ticks while the bar moves.
+// [X] a frame is the three Render requests of the main thread's frame, on the same pictures
+//     (made and drawn by the main thread; resource ids are the server's, any client may use them)
+// [X] frames at fixed deadlines of the monotonic clock, none made up after a stall
+// [X] stop() returns once the server has handled every request of the thread, so the main
+//     thread may then free the pictures, draw the bar itself or reuse their ids
+// [ ] X11 only: Wayland has no native child window to draw into
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+typedef struct xcb_connection_t xcb_connection_t;
+
+namespace kestrova::platform::gtk {
+
+// Server-side ids and device-pixel sizes of what a sweep frame is drawn with.
+struct SweepPictures {
+    std::uint32_t window = 0;
+    std::uint32_t frameBuffer = 0;
+    std::uint32_t trackLayer = 0;
+    std::uint32_t segmentSprite = 0;
+    std::uint32_t trackMask = 0;
+    int width = 0;
+    int height = 0;
+    int segmentWidth = 0;
+};
+
+class SweepPainter {
+public:
+    // Connects to the display of that name; null when no connection or thread can be made.
+    static std::unique_ptr<SweepPainter> open(const char* displayName, std::chrono::milliseconds frameInterval);
+    ~SweepPainter();
+    SweepPainter(const SweepPainter&) = delete;
+    SweepPainter& operator=(const SweepPainter&) = delete;
+
+    // Draws a frame at every interval until stop(), the sweep's position taken from the monotonic
+    // time `sweepStartMicroseconds` (g_get_monotonic_time's clock). The pictures must exist on
+    // the server already (the main connection synced).
+    void start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
+    void stop();
+    bool isDrawing() const;
+
+private:
+    SweepPainter(xcb_connection_t* connection, std::chrono::milliseconds frameInterval);
+    void run();
+    void drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
+    void waitForServer();
+
+    xcb_connection_t* connection_;
+    const std::chrono::milliseconds frameInterval_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    SweepPictures pictures_;
+    std::int64_t sweepStart_ = 0;
+    bool drawing_ = false;
+    // The thread is between frames or waiting: it sends nothing until it next looks at drawing_.
+    bool idle_ = true;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+} // namespace kestrova::platform::gtk
