@@ -1,12 +1,14 @@
 // A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
 // [X] determinate fill by value; indeterminate sweep while animating; empty track when stopped
-// [X] about 36 frames per second while sweeping, and no timer at all when still or unmapped
-// [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, at a
-//     fraction of the cost of a toolkit repaint; exposures still go through GTK. On Wayland
-//     the same timer asks GTK to redraw the bar
+// [X] about 31 frames per second while sweeping, and no timer or drawing at all when still or
+//     unmapped
+// [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, by a
+//     thread of their own: the main loop does not wake for them; exposures still go through
+//     GTK. On Wayland a main-loop timer asks GTK to redraw the bar
 // [X] accessible as "progress bar" with the model's value, minimum and maximum (AtkValue) and
 //     the indeterminate state
-// [ ] usesThreadedAnimation: GTK draws on the main thread only, so a busy main thread stalls it
+// [X] usesThreadedAnimation on X11: a busy main thread does not stall the sweep; on Wayland
+//     GTK draws on the main thread only, so a busy main thread stalls it
 // [ ] control sizes: the size comes from the view's constraints, the thickness is not themed
 #pragma once
 
