@@ -16,8 +16,8 @@ from exit_timing import TICK, exit_run
 from leftovers import leftover_run
 from metrics import derive
 from probe_run import probe_run
-from programs import ORDER, Programs
-from report import evaluate, exit_table, leftover_table, server_table
+from programs import ORDER, PEERS, PRESENTER, Programs
+from report import evaluate, exit_table, leftover_table, same_texts_table, server_table
 from startup_breakdown import breakdown_table, traced_runs
 from xserver import KINDS, XServer
 
@@ -39,6 +39,10 @@ def parse_arguments():
     parser.add_argument("--servers", default=",".join(KINDS))
     parser.add_argument("--random-state", type=int, default=None, help="makes the random write phases repeatable")
     return parser.parse_args()
+
+
+# Runs of the presenter and each peer showing the presenter's texts, on the warm server: memory only.
+SAME_TEXT_ROUNDS = 3
 
 
 def base_environment(scratch):
@@ -70,7 +74,7 @@ def load_micro(path):
 
 def measure_server(kind, arguments, programs, environment, results, rng, log):
     server = XServer(kind, environment, os.path.join(results, "xvfb-%s.log" % kind))
-    rounds, exit_runs, raw, breakdown, leftovers = [], [], [], [], []
+    rounds, exit_runs, raw, breakdown, leftovers, same_texts = [], [], [], [], [], []
     try:
         log("%s X server on %s (pid %d)" % (kind, server.display, server.pid))
         for index in range(arguments.rounds + 1):
@@ -119,30 +123,39 @@ def measure_server(kind, arguments, programs, environment, results, rng, log):
                 leftovers.append(outcome)
                 raw.append(dict(outcome, server=kind, kind="leftover"))
             log("  leftovers checked")
+            for index in range(SAME_TEXT_ROUNDS):
+                for name in (PRESENTER,) + PEERS:
+                    result = probe_run(arguments.probe, programs, name, server, watch_from=0, watch_seconds=0,
+                                       memory_at=arguments.memory_at, end_delay=0, same_texts=True)
+                    same_texts.append(dict(derive(result), program=name, round=index))
+                    raw.append(dict(result, server=kind, round=index, program=name, kind="same_texts"))
+            log("  memory with the presenter's texts measured")
     finally:
         server.stop()
-    return rounds, exit_runs, raw, breakdown, leftovers
+    return rounds, exit_runs, raw, breakdown, leftovers, same_texts
 
 
 def regroup(raw):
     """Rebuilds the per-server rounds and exit runs from a saved runs.json."""
-    all_rounds, all_exits, breakdowns, leftovers = {}, {}, {}, []
+    all_rounds, all_exits, breakdowns, leftovers, same_texts = {}, {}, {}, [], []
     for run in raw:
         kind = run["server"]
         if run.get("kind") == "breakdown":
             breakdowns.setdefault(kind, []).append(run)
         elif run.get("kind") == "leftover":
             leftovers.append(run)
+        elif run.get("kind") == "same_texts":
+            same_texts.append(dict(derive(run), program=run["program"], round=run["round"]))
         elif "trigger" in run:
             all_exits.setdefault(kind, []).append(run)
         elif run["round"] > 0:
             rounds = all_rounds.setdefault(kind, {})
             rounds.setdefault(run["round"], {})[run["program"]] = derive(run)
     return ({kind: [rounds[index] for index in sorted(rounds)] for kind, rounds in all_rounds.items()}, all_exits,
-            breakdowns, leftovers)
+            breakdowns, leftovers, same_texts)
 
 
-def report(all_rounds, all_exits, breakdowns, leftovers, micro, results, wall_time):
+def report(all_rounds, all_exits, breakdowns, leftovers, same_texts, micro, results, wall_time):
     lines = []
     for kind in all_rounds:
         lines += server_table(kind, all_rounds[kind])
@@ -151,6 +164,8 @@ def report(all_rounds, all_exits, breakdowns, leftovers, micro, results, wall_ti
             lines += breakdown_table(kind, breakdowns[kind])
     if leftovers:
         lines += leftover_table(leftovers)
+    if same_texts:
+        lines += same_texts_table(same_texts)
     goals = evaluate(all_rounds, all_exits, micro, leftovers)
     lines += goals.lines()
     lines.append("")
@@ -166,8 +181,9 @@ def main():
     started = time.monotonic()
     if arguments.from_runs:
         with open(arguments.from_runs) as handle:
-            all_rounds, all_exits, breakdowns, leftovers = regroup(json.load(handle))
-        _, passed = report(all_rounds, all_exits, breakdowns, leftovers, load_micro(arguments.micro_results),
+            all_rounds, all_exits, breakdowns, leftovers, same_texts = regroup(json.load(handle))
+        _, passed = report(all_rounds, all_exits, breakdowns, leftovers, same_texts,
+                           load_micro(arguments.micro_results),
                            arguments.from_runs, 0)
         return 0 if passed else 1
     if not (arguments.presenter and arguments.baseline and arguments.probe):
@@ -179,16 +195,18 @@ def main():
     try:
         environment = base_environment(scratch)
         programs = Programs(arguments.presenter, arguments.baseline, scratch)
-        all_rounds, all_exits, breakdowns, leftovers, raw = {}, {}, {}, [], []
+        all_rounds, all_exits, breakdowns, leftovers, same_texts, raw = {}, {}, {}, [], [], []
         for kind in arguments.servers.split(","):
-            rounds, exits, server_raw, breakdown, server_leftovers = measure_server(
+            rounds, exits, server_raw, breakdown, server_leftovers, server_same_texts = measure_server(
                 kind, arguments, programs, environment, arguments.results, rng, log)
             all_rounds[kind], all_exits[kind], breakdowns[kind] = rounds, exits, breakdown
             leftovers += server_leftovers
+            same_texts += server_same_texts
             raw += server_raw
         with open(os.path.join(arguments.results, "runs.json"), "w") as handle:
             json.dump(raw, handle, indent=1)
-        text, passed = report(all_rounds, all_exits, breakdowns, leftovers, load_micro(arguments.micro_results),
+        text, passed = report(all_rounds, all_exits, breakdowns, leftovers, same_texts,
+                              load_micro(arguments.micro_results),
                               arguments.results, time.monotonic() - started)
         with open(os.path.join(arguments.results, "report.txt"), "w") as handle:
             handle.write(text + "\n")

@@ -19,14 +19,14 @@ def _feed(stdin, stop):
 
 
 def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, memory_at, end_delay,
-              child_environment=(), environment=None):
+              child_environment=(), environment=None, same_texts=False):
     """Runs the program once and returns the probe's measurements as a dict.
 
     The presenter is ended by writing "cancel" into its session directory (the probe times its
     exit from that moment); the others get SIGTERM. `end_delay` puts the end at a chosen moment
     after the measurements, so that the cancel meets the poll tick at a random phase.
     `child_environment` holds NAME=VALUE settings for the program alone; `environment` replaces
-    the server's client environment.
+    the server's client environment. With `same_texts` a peer shows the presenter's texts.
     """
     arguments = [probe_path, "--server-pid", str(server.pid), "--memory-at", str(memory_at),
                  "--watch-from", str(watch_from), "--watch-seconds", str(watch_seconds),
@@ -38,7 +38,7 @@ def probe_run(probe_path, programs, name, server, *, watch_from, watch_seconds, 
         session, app = programs.new_session()
         arguments += ["--ready-file", os.path.join(session, "presenter-ready"),
                       "--end-file", os.path.join(session, "cancel")]
-    arguments += ["--"] + programs.command(name, session, app)
+    arguments += ["--"] + programs.command(name, session, app, same_texts=same_texts)
     # Standard input stays an open pipe until the run is over (zenity stops at its end), so the
     # output goes to files rather than through communicate(), which would close it.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:

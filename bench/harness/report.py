@@ -131,6 +131,28 @@ def best_peer_ratio(rounds, key):
 ACCESSIBILITY_BUS = "org.a11y.Bus"
 
 
+def same_texts_table(runs):
+    """Memory of each program showing the presenter's texts (warm server), and the presenter's
+    ratios: what the comparison is with the CJK faces opened on both sides."""
+    names = [PRESENTER] + [peer for peer in PEERS if any(run["program"] == peer for run in runs)]
+    lines = ["", "-- memory with the presenter's texts (the peers show its bold title, detail and footer in Chinese; "
+                 "warm, %d runs each, median (min-max)) --" % max(run["round"] + 1 for run in runs)]
+    lines.append("%-38s" % "" + "".join("%-24s" % LABELS[name] for name in names) + "presenter / lightest peer")
+    for key, label, unit in (("rss_mib", "RSS at map + 2 s", "MiB"), ("pss_mib", "PSS at map + 2 s", "MiB"),
+                             ("pss_anon_mib", "PSS anonymous", "MiB")):
+        row = "%-38s" % ("%s [%s]" % (label, unit))
+        medians = {}
+        for name in names:
+            stats = summary([run[key] for run in runs if run["program"] == name and run[key] is not None])
+            medians[name] = stats[0] if stats else None
+            row += "%-24s" % _format(stats, _digits(stats[0] if stats else None))
+        peers = [medians[name] for name in names[1:] if medians[name]]
+        if medians[PRESENTER] and peers:
+            row += "%.2f" % (medians[PRESENTER] / min(peers))
+        lines.append(row)
+    return lines
+
+
 def evaluate(all_rounds, exit_runs, micro, leftovers=()):
     goals = Goals()
     # Against zenity alone, as before.
