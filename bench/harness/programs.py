@@ -30,7 +30,9 @@ WINDOW_TITLE = "kestrova 更新"
 TITLE = "kestrova 正在更新"
 DETAIL = "正在准备安装，请稍候…"
 FOOTER = "完成后将自动重新打开 · 1.2.0 → 1.3.0"
-MARKUP_TEXT = "<b>%s</b>\n%s\n<small>%s</small>" % (TITLE, DETAIL, FOOTER)
+# Marked as Simplified Chinese, as the presenter marks its Chinese (and as a zh_CN desktop would
+# choose by its locale): the peers then open the same CJK faces. Qt's rich text has no such mark.
+MARKUP_TEXT = '<span lang="zh-cn"><b>%s</b>\n%s\n<small>%s</small></span>' % (TITLE, DETAIL, FOOTER)
 RICH_TEXT = "<b>%s</b><br>%s<br><small>%s</small>" % (TITLE, DETAIL, FOOTER)
 
 
