@@ -1,7 +1,9 @@
 // The progress bar on a real X server (the private Xvfb of this test program): the sweep moves
-// the bar's pixels, and once the bar shows an outcome no frame of the sweep comes after it.
+// the bar's pixels, and once the bar shows an outcome no frame of the sweep comes after it; its
+// painter thread lets go of a server that another client holds.
 #include "platform/gtk/Palette.h"
 #include "platform/gtk/ProgressBarWidget.h"
+#include "platform/gtk/SweepPainter.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -82,6 +84,25 @@ TEST(ProgressBarOnX11, TheSweepMovesUntilTheBarShowsTheOutcomeAndNoSweepFrameFol
         g_usleep(5'000);
     }
     gtk_widget_destroy(window);
+}
+
+TEST(SweepPainterOnX11, StoppingDoesNotWaitForGoodOnAServerAnotherClientHolds) {
+    auto painter = SweepPainter::open(gdk_display_get_name(gdk_display_get_default()), std::chrono::milliseconds(32));
+    ASSERT_TRUE(painter);
+    // No pictures of that id: the server answers each frame with an error, which the painter drops.
+    painter->start(SweepPictures{0x7f00001, 0x7f00002, 0x7f00003, 0x7f00004, 0x7f00005, 100, 8, 20},
+                   g_get_monotonic_time());
+    Display* holder = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+    ASSERT_TRUE(holder);
+    XGrabServer(holder);
+    XSync(holder, False);
+    const gint64 stopping = g_get_monotonic_time();
+    painter->stop();
+    const gint64 stopped = g_get_monotonic_time();
+    XUngrabServer(holder);
+    XCloseDisplay(holder);
+    EXPECT_FALSE(painter->isDrawing());
+    EXPECT_LT(stopped - stopping, 10'000'000) << "stop() waited for the held server";
 }
 
 } // namespace

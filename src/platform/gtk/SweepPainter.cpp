@@ -5,13 +5,22 @@
 #include <glib.h>
 #include <xcb/render.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 
+#include <poll.h>
+
 namespace kestrova::platform::gtk {
+namespace {
+
+// A server answers in well under a millisecond, a loaded one within tens.
+constexpr std::chrono::seconds serverAnswerBound{2};
+
+} // namespace
 
 std::unique_ptr<SweepPainter> SweepPainter::open(const char* displayName, std::chrono::milliseconds frameInterval) {
     xcb_connection_t* connection = xcb_connect(displayName, nullptr);
@@ -69,8 +78,25 @@ bool SweepPainter::isDrawing() const {
 }
 
 void SweepPainter::waitForServer() {
-    // A reply comes after the server has handled every earlier request of this connection.
-    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    // A reply comes after the server has handled every earlier request of this connection. A
+    // server that stops answering (one grabbed by another client) must not hold the main thread
+    // for good: past the bound a frame may still land late, and nothing else goes wrong.
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection_);
+    xcb_flush(connection_);
+    const auto deadline = std::chrono::steady_clock::now() + serverAnswerBound;
+    while (!xcb_connection_has_error(connection_)) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection_, cookie.sequence, &reply, &error)) {
+            free(reply);
+            free(error);
+            break;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&socket, 1, static_cast<int>(left.count()));
+    }
     // Errors of requests on pictures freed meanwhile are queued as events: nobody needs them.
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) free(event);
 }

@@ -4,7 +4,8 @@
 //     (made and drawn by the main thread; resource ids are the server's, any client may use them)
 // [X] frames at fixed deadlines of the monotonic clock, none made up after a stall
 // [X] stop() returns once the server has handled every request of the thread, so the main
-//     thread may then free the pictures, draw the bar itself or reuse their ids
+//     thread may then free the pictures or draw the bar itself; a server that does not answer
+//     within a bound holds it no longer
 // [ ] X11 only: Wayland has no native child window to draw into
 #pragma once
 
