@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 namespace kestrova::platform {
 namespace {
@@ -42,8 +41,8 @@ void writeToStandardError(std::string_view bytes) {
 }
 
 void exitProcess(int status) {
-    std::cout.flush();
-    std::cerr.flush();
+    // The standard C++ streams write through C's (they are synchronised with stdio), so this
+    // flushes what they wrote as well, without the presenter linking them in.
     std::fflush(nullptr);
     ::_exit(status);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace kestrova::platform {
@@ -37,6 +38,8 @@ TEST(Process, ExitProcessFlushesStandardOutputAndRunsNoExitHandlersOrStaticDestr
         } object;
         std::setvbuf(stdout, nullptr, _IOFBF, 4096);
         std::fputs("written before the end", stdout);
+        // The replay writes its lines with the C++ stream.
+        std::cout << ", by both streams";
         exitProcess(3);
     }
     ::close(output[1]);
@@ -46,7 +49,7 @@ TEST(Process, ExitProcessFlushesStandardOutputAndRunsNoExitHandlersOrStaticDestr
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(written, "written before the end");
+    EXPECT_EQ(written, "written before the end, by both streams");
 }
 
 } // namespace
