@@ -1,8 +1,9 @@
-// The fonts of the first window, made ready on a second thread while GTK connects to the display.
+// The fonts of the first window, made ready on threads of their own while GTK connects to the
+// display.
 // [X] the font configuration read, the fonts for every text chosen (Latin and CJK fallback),
 //     their faces opened and the texts shaped and measured, on font maps of its own
 // [X] regular and strong (semibold, bold) text on two threads at once, each with its own font
-//     map: they open different faces, so the work halves without a face opened twice
+//     map: they open different faces, so the work is shared out without a face opened twice
 // [X] the maps become the main thread's after both threads have ended: no font map or context
 //     is used by two threads at once (fontconfig, cairo and HarfBuzz are thread-safe)
 // [X] the texts are laid out as GTK lays out our labels and buttons (the same attributes from
