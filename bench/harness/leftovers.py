@@ -11,6 +11,7 @@ import subprocess
 import time
 
 from probe_run import probe_run
+from xserver import end_process
 
 
 def _parent(pid):
@@ -101,12 +102,7 @@ def leftover_run(probe_path, programs, name, server):
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
-        bus.terminate()
-        try:
-            bus.wait(5)
-        except subprocess.TimeoutExpired:
-            bus.kill()
-            bus.wait()
+        end_process(bus)
         # What the bus started ends on the signal above or with the bus; its orphans are reaped here.
         deadline = time.monotonic() + 5
         pending = set(started)

@@ -17,6 +17,16 @@ DESCRIPTIONS = {
 }
 
 
+def end_process(process, grace=5):
+    """SIGTERM, then SIGKILL if the process is still there after the grace (seconds); reaped."""
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class XServer:
     def __init__(self, kind, environment, log_path):
         if kind not in KINDS:
@@ -65,12 +75,7 @@ class XServer:
         for process in (self._keeper, self._process):
             if process is None or process.poll() is not None:
                 continue
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            end_process(process)
 
 
 def _has_connection_from(pid):
