@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBusConnection.h"
+
 #include <gio/gio.h>
 
 #include <atomic>
@@ -22,11 +24,7 @@ public:
         std::atomic<int> ready{0};
         thread_ = std::thread([this, busAddress, applicationId, path, &ready] {
             g_main_context_push_thread_default(context_);
-            GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-                busAddress.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
+            GDBusConnection* connection = connectToTestBus(busAddress);
             GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
                 "<node><interface name='org.freedesktop.Application'>"
                 "<method name='Activate'><arg type='a{sv}' name='platform_data' direction='in'/></method>"

@@ -1,4 +1,5 @@
 #include "FakeFileManager.h"
+#include "TestBusConnection.h"
 
 #include <stdexcept>
 
@@ -40,11 +41,7 @@ FakeFileManager::~FakeFileManager() {
 
 void FakeFileManager::serve(std::string busAddress) {
     g_main_context_push_thread_default(context_);
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        busAddress.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    GDBusConnection* connection = connectToTestBus(busAddress);
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interfaceXml, nullptr);
     static const GDBusInterfaceVTable vtable{&FakeFileManager::handleCall, nullptr, nullptr, {}};
     const guint registration =
