@@ -179,11 +179,12 @@ void releaseSurfaces(KestrovaProgressBar* bar) {
     }
 }
 
-// Makes the surfaces for the bar's window at its present size and scale, once.
+// Makes the surfaces for the bar's window at its present size and scale, once; false where they
+// have no Render pictures to draw a frame with.
 bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int height, int scale) {
-    if (bar->windowPicture != None && bar->surfaceWidth == width && bar->surfaceHeight == height &&
+    if (bar->windowSurface && bar->surfaceWidth == width && bar->surfaceHeight == height &&
         bar->surfaceScale == scale) {
-        return true;
+        return bar->windowPicture != None;
     }
     releaseSurfaces(bar);
     bar->windowSurface = cairo_xlib_surface_create(
