@@ -1,6 +1,8 @@
 // What a label gives Pango to lay out, measured with real fonts (no display needed).
 #include "platform/gtk/LineLimitedText.h"
 
+#include "platform/gtk/FontChoice.h"
+
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
@@ -123,6 +125,71 @@ TEST_F(LineLimitedTextTest, AttributesThatCoverPartsOfTheTextStayOnTheirCharacte
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(limited->text.substr(moved->start_index, moved->end_index - moved->start_index), "第二行");
     pango_attr_iterator_destroy(iterator);
+}
+
+// Whether a byte offset of the UTF-8 text starts a character or ends the text.
+bool onCharacterBoundary(const std::string& text, guint offset) {
+    return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
+}
+
+TEST_F(LineLimitedTextTest, WhatIsLeftOutLeavesNoAttributeInTheShownText) {
+    // An attribute of a part left out once landed inside the bytes of the ellipsis, and Pango drew
+    // the bytes on either side of its edge as two broken characters.
+    const std::string messages[] = {
+        "磁盘已满\n请清理空间\n然后重试",
+        "甲\n乙\n丙",
+        "甲\n乙\nc",
+        "第一行\r\n第二行\r\n第三行",
+        repeated("安装程序无法写入文件，", 12) + "\n磁盘已满",
+        "\n" + repeated("x", maximumShownCharacters) + "ab磁盘已满",
+    };
+    for (const FontWeight weight : {FontWeight::regular, FontWeight::semibold}) {
+        for (const std::string& message : messages) {
+            SCOPED_TRACE(message.substr(0, 40));
+            const GObjectPointer<PangoLayout> layout(pango_layout_copy(layout_.get()), &g_object_unref);
+            PangoAttrList* attributes = pango_attr_list_new();
+            insertFontAttributes(attributes, message, 13, weight);
+            pango_layout_set_attributes(layout.get(), attributes);
+            pango_attr_list_unref(attributes);
+
+            const auto limited = lineLimitedText(layout.get(), message, lineLimit, detailWidth);
+            ASSERT_TRUE(limited);
+            ASSERT_TRUE(limited->cut);
+            setShownText(layout.get(), *limited);
+            pango_layout_set_width(layout.get(), detailWidth * PANGO_SCALE);
+            const std::string& shown = limited->text;
+
+            GSList* all = pango_attr_list_get_attributes(pango_layout_get_attributes(layout.get()));
+            for (GSList* item = all; item != nullptr; item = item->next) {
+                const auto* attribute = static_cast<const PangoAttribute*>(item->data);
+                const bool wholeText = attribute->start_index == 0 && attribute->end_index == PANGO_ATTR_INDEX_TO_TEXT_END;
+                if (wholeText) continue;
+                EXPECT_TRUE(onCharacterBoundary(shown, attribute->start_index) &&
+                            onCharacterBoundary(shown, attribute->end_index))
+                    << "attribute " << attribute->klass->type << " over " << attribute->start_index << ".."
+                    << attribute->end_index << " of " << shown.size() << " bytes";
+                if (attribute->klass->type == PANGO_ATTR_LANGUAGE && attribute->end_index <= shown.size()) {
+                    const std::string part = shown.substr(attribute->start_index,
+                                                          attribute->end_index - attribute->start_index);
+                    EXPECT_EQ(chineseRanges(part), (std::vector<ByteRange>{{0, static_cast<unsigned>(part.size())}}))
+                        << "the Chinese mark covers " << part;
+                }
+            }
+            g_slist_free_full(all, reinterpret_cast<GDestroyNotify>(&pango_attribute_destroy));
+
+            // What Pango draws: every run of glyphs begins and ends between characters.
+            PangoLayoutIter* runs = pango_layout_get_iter(layout.get());
+            do {
+                if (const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(runs)) {
+                    const auto start = static_cast<guint>(run->item->offset);
+                    EXPECT_TRUE(onCharacterBoundary(shown, start) &&
+                                onCharacterBoundary(shown, start + static_cast<guint>(run->item->length)))
+                        << "a run over bytes " << start << ".." << start + run->item->length;
+                }
+            } while (pango_layout_iter_next_run(runs));
+            pango_layout_iter_free(runs);
+        }
+    }
 }
 
 TEST(SingleLineText, KeepsOneParagraphOfBoundedLength) {

@@ -2,6 +2,7 @@
 
 #include "platform/TextServices.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrova::platform::gtk {
@@ -24,7 +25,7 @@ std::size_t lineBreakAt(std::string_view text, std::size_t offset) {
     return 0;
 }
 
-// The text with each line break as `separator`.
+// The text with each line break as `separator`, made of all of `text`.
 ShownText withBreaksAs(std::string_view text, std::string_view separator) {
     ShownText result;
     result.text.reserve(text.size());
@@ -37,6 +38,7 @@ ShownText withBreaksAs(std::string_view text, std::string_view separator) {
             result.text += text[offset++];
         }
     }
+    result.taken = text.size();
     return result;
 }
 
@@ -131,8 +133,25 @@ std::optional<ShownText> lineLimitedText(PangoLayout* layout, std::string_view t
 }
 
 void setShownText(PangoLayout* layout, const ShownText& shown) {
-    if (PangoAttrList* attributes = pango_layout_get_attributes(layout); attributes && !shown.edits.empty()) {
-        PangoAttrList* moved = pango_attr_list_copy(attributes);
+    if (PangoAttrList* attributes = pango_layout_get_attributes(layout)) {
+        // Left in place, an attribute of the part left out would split what is added at the end
+        // (the ellipsis) between its bytes, and Pango would draw broken characters there.
+        const auto taken = static_cast<guint>(std::min<std::size_t>(shown.taken, PANGO_ATTR_INDEX_TO_TEXT_END - 1));
+        PangoAttrList* moved = pango_attr_list_new();
+        GSList* all = pango_attr_list_get_attributes(attributes);
+        for (GSList* item = all; item != nullptr; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (attribute->end_index == PANGO_ATTR_INDEX_TO_TEXT_END) {
+                attribute->start_index = std::min(attribute->start_index, taken);
+            } else if (attribute->start_index >= taken) {
+                pango_attribute_destroy(attribute);
+                continue;
+            } else {
+                attribute->end_index = std::min(attribute->end_index, taken);
+            }
+            pango_attr_list_insert(moved, attribute);
+        }
+        g_slist_free(all);
         // From the last edit back, so that each offset is still where the edit was made.
         for (auto edit = shown.edits.rbegin(); edit != shown.edits.rend(); ++edit) {
             pango_attr_list_update(moved, static_cast<int>(edit->offset), static_cast<int>(edit->removed),

@@ -32,6 +32,9 @@ struct ShownText {
     // The replacements that made it, in order; only those that move what follows them. What is
     // cut off the end or added there moves nothing.
     std::vector<TextEdit> edits;
+    // How many bytes of the label's text, from its start, it is made of: what follows is left out,
+    // and anything after their edited form (an ellipsis) is added.
+    std::size_t taken = 0;
     // Whether something of the text is left out (Pango's own ellipsis not counted).
     bool cut = false;
 };
@@ -51,7 +54,8 @@ std::optional<ShownText> lineLimitedText(PangoLayout* layout, std::string_view t
 std::optional<ShownText> singleLineText(std::string_view text);
 
 // Gives the layout the shown text, with its attributes (which cover parts of the label's text by
-// position, such as the Chinese ones) moved along with the edits.
+// position, such as the Chinese ones) moved along with the edits. Those of the part left out go,
+// but for those that run to the end of the text, which then cover what is added there.
 void setShownText(PangoLayout* layout, const ShownText& shown);
 
 // The tooltip of a label cut short: its text as far as a tooltip can show it on any screen (a
