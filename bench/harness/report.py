@@ -192,8 +192,9 @@ def evaluate(all_rounds, exit_runs, micro, leftovers=()):
     tick = micro.get("BM_PollTickNoSessionFiles_Installing", {})
     goals.check("file-status calls per poll tick, micro-benchmark", tick.get("stat_calls_per_tick"), 3, "==")
     goals.check("heap allocations per poll tick, micro-benchmark", tick.get("allocs_per_tick"), 0, "==")
-    # The JSON parser's own allocations are about 8 MiB; a copy of the text for the emptiness test
-    # once added 50 MiB.
+    # The decoded message and the benchmark's copy of the report are 2 MiB; a JSON parser that made
+    # a value of every member took about 8 MiB, and a copy of the text for the emptiness test once
+    # added 50 MiB.
     blanks = micro.get("BM_FailureMessageFrom1MiBReport/visible_only_at_the_end:1", {})
     goals.check("MiB allocated reading a 1 MiB report of blanks, micro-benchmark",
                 blanks.get("MiB_allocated_per_read"), 10, "<=")

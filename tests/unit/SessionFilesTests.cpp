@@ -114,6 +114,43 @@ TEST(FailureMessage, TakesAUsableStringMessageExactlyAsStored) {
     }
 }
 
+TEST(FailureMessage, SurvivesWhatTheOtherMembersHoldButNotAReportThatIsNotJson) {
+    struct Case {
+        const char* name;
+        std::string report;
+        std::string_view expected;
+    };
+    const std::string hugeInteger(400, '9');
+    const Case cases[] = {
+        {"number beyond a double's range after it", R"({"message":"ok","n":1e999999})", "ok"},
+        {"negative one before it, deeper down", R"({"a":[{"n":-1e400}],"message":"磁盘已满"})", "磁盘已满"},
+        {"integer of 400 digits", R"({"code":)" + hugeInteger + R"(,"message":"ok"})", "ok"},
+        {"lone surrogates in another string and a name", R"({"note":"\ud800x","\udfff":"\udc00","message":"ok"})", "ok"},
+        {"a name escaped", R"({"m\u0065ssage":"ok"})", "ok"},
+        {"a pair of surrogates kept", R"({"message":"\ud83d\ude00 ok"})", "\U0001F600 ok"},
+        {"the last member of the name counts", R"({"message":"first","message":"last"})", "last"},
+        {"the last one not a string", R"({"message":"first","message":1})", fallback},
+        {"a lone surrogate in the message", R"({"message":"ok \ud800"})", fallback},
+        {"the message a number beyond range", R"({"message":1e999999})", fallback},
+        {"cut off after the big number", R"({"message":"ok","n":1e999999)", fallback},
+        {"a number with a leading zero", R"({"message":"ok","n":01})", fallback},
+        {"a number without digits", R"({"message":"ok","n":-})", fallback},
+        {"a comma before the end", R"({"message":"ok",})", fallback},
+        {"an unknown word", R"({"message":"ok","n":nan})", fallback},
+        {"an unknown escape elsewhere", R"({"message":"ok","n":"\x41"})", fallback},
+        {"invalid UTF-8 elsewhere", "{\"message\":\"ok\",\"n\":\"\xC0\xAF\"}", fallback},
+        {"a raw line break in a string", "{\"message\":\"ok\",\"n\":\"a\nb\"}", fallback},
+        {"bytes after the object", std::string("{\"message\":\"ok\"}\0x", 18), fallback},
+        {"a second top-level value", R"({"message":"ok"} {})", fallback},
+        {"a container left open", R"({"message":"ok","a":[1,{"b":2}})", fallback},
+        {"brackets that do not match", R"({"message":"ok","a":[1}])", fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(session::failureMessageFromReport(c.report), c.expected);
+    }
+}
+
 TEST_F(SessionFiles, FailureReportIsReadOnlyFromASmallRegularFile) {
     fs::create_directories(sessionDirectory);
     create();
