@@ -40,26 +40,50 @@ def test_reopen_starts_the_app_which_outlives_the_presenter(launch, desktop, ses
     assert not (session_dir / session_files.FINISHED).exists()
 
 
-def unusable_app(root, kind):
-    if kind == "missing":
-        return root / "gone" / "kestrova.AppDir"
-    empty = root / "empty" / "kestrova.AppDir"  # nothing to start inside
-    empty.mkdir(parents=True)
-    return empty
+def _entry(root, body):
+    entry = root / "kestrova.desktop"
+    entry.parent.mkdir(parents=True, exist_ok=True)
+    entry.write_text("[Desktop Entry]\nType=Application\nName=kestrova\n" + body)
+    return entry
 
 
-@pytest.mark.parametrize("kind", ["missing", "empty-dir"])
-def test_reopen_of_an_unusable_app_says_so_and_keeps_the_window(launch, session_dir, tmp_path, kind):
-    presenter = launch(app_path=unusable_app(tmp_path, kind))
+def _empty_dir(root):
+    app = root / "kestrova.AppDir"  # nothing to start inside
+    app.mkdir(parents=True)
+    return app
+
+
+def _without_shebang(root):
+    script = root / "kestrova-run"
+    script.parent.mkdir(parents=True, exist_ok=True)
+    script.write_text('touch "$0.ran"\n')
+    script.chmod(0o755)
+    return script
+
+
+# (kind, how the app is made, the detail shown)
+UNUSABLE_APPS = [
+    ("missing", lambda root: root / "gone" / "kestrova.AppDir", "无法打开应用“kestrova.AppDir”：找不到该应用。"),
+    ("empty-dir", _empty_dir, "无法打开应用“kestrova.AppDir”：其中没有可启动的程序。"),
+    ("entry-path-missing", lambda root: _entry(root, "Exec=/bin/true\nPath=/nonexistent/dir\n"),
+     "无法打开应用“kestrova.desktop”：无法进入该应用的工作目录。"),
+    ("entry-without-exec", lambda root: _entry(root, ""), "无法打开应用“kestrova.desktop”：其中没有可启动的程序。"),
+    ("script-without-shebang", _without_shebang, "无法打开应用“kestrova-run”：该应用的文件格式无法在本机运行。"),
+]
+
+
+@pytest.mark.parametrize("kind, make, detail", UNUSABLE_APPS, ids=[c[0] for c in UNUSABLE_APPS])
+def test_reopen_of_an_unusable_app_says_why_and_keeps_the_window(launch, session_dir, tmp_path, kind, make, detail):
+    app = make(tmp_path / "apps")
+    presenter = launch(app_path=app)
     presenter.wait_for_window()
     steps.fail_installation(presenter, session_dir)
 
     presenter.click(texts.REOPEN_BUTTON)
-    frame = presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED)
-    details = [text for text in frame.label_texts() if text != texts.TITLE_REOPEN_FAILED]
-    assert any("kestrova" in text for text in details), "no error naming the app: %r" % details
+    frame = presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED, detail)
     assert steps.buttons_showing(frame)
     assert not presenter.exited()
+    assert not Path(str(app) + ".ran").exists(), "the script was run by a shell"
 
 
 class PipedPresenter(PresenterView):

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 namespace kestrova::platform {
@@ -44,7 +45,7 @@ void setUpChild(gpointer data) {
     setsid();
     resetSignalsForExec();
     if (setup != nullptr && setup->directory != nullptr && chdir(setup->directory) != 0) {
-        // The presenter's own directory stands in, as it does for a Path that cannot be entered.
+        // The presenter's own directory stands in. (A Path that cannot be entered fails the start.)
     }
 }
 
@@ -176,6 +177,14 @@ OpenFailure spawnFailure(const GError* error) {
             return OpenFailure{OpenFailure::Reason::system, ENOEXEC};
         case G_SPAWN_ERROR_NOMEM:
             return OpenFailure{OpenFailure::Reason::system, ENOMEM};
+        case G_SPAWN_ERROR_CHDIR:
+            return OpenFailure{OpenFailure::Reason::noWorkingDirectory, 0};
+        case G_SPAWN_ERROR_TXTBUSY:
+            return OpenFailure{OpenFailure::Reason::system, ETXTBSY};
+        case G_SPAWN_ERROR_NFILE:
+            return OpenFailure{OpenFailure::Reason::system, ENFILE};
+        case G_SPAWN_ERROR_MFILE:
+            return OpenFailure{OpenFailure::Reason::system, EMFILE};
         default:
             break;
         }
@@ -184,7 +193,15 @@ OpenFailure spawnFailure(const GError* error) {
         // No terminal for a Terminal=true entry.
         return OpenFailure{OpenFailure::Reason::notFound, ENOENT};
     }
-    return OpenFailure{OpenFailure::Reason::system, EIO};
+    // GIO tells the rest only in words, in the locale's language.
+    return OpenFailure{OpenFailure::Reason::system, 0};
+}
+
+// Whether the entry has a command to run: GIO makes an application of an entry without Exec, or
+// with a blank one, and only fails when it is started.
+bool hasCommand(GDesktopAppInfo* info) {
+    const char* commandLine = g_app_info_get_commandline(G_APP_INFO(info));
+    return commandLine != nullptr && std::string_view(commandLine).find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
 struct Activation {
@@ -221,6 +238,10 @@ void launchDesktopEntry(const std::string& entryPath, GAppLaunchContext* context
     if (OwnedConnection bus = busToActivateOn(info.get(), entryPath)) {
         g_app_info_launch_uris_async(G_APP_INFO(info.get()), nullptr, context, nullptr, &activated,
                                      new Activation{std::move(done), std::move(bus)});
+        return;
+    }
+    if (!hasCommand(info.get())) {
+        done(EntryLaunchOutcome{0, OpenFailure{OpenFailure::Reason::nothingToLaunch, 0}});
         return;
     }
     if (g_desktop_app_info_get_boolean(info.get(), G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
