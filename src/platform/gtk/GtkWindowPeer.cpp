@@ -9,15 +9,19 @@
 #include "platform/gtk/FixedSizeEventBox.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
+#include "platform/gtk/WindowPlacement.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace kestrova::platform::gtk {
 namespace {
@@ -73,18 +77,90 @@ bool raisesWithoutFocus(GdkScreen* screen) {
 // The size the window manager's icon is drawn from.
 constexpr int windowIconSize = 64;
 
-GdkMonitor* monitorForCentering(GdkDisplay* display) {
-    // Like GTK's own centring, prefer the monitor that holds the pointer.
-    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
-            int x = 0;
-            int y = 0;
-            gdk_device_get_position(pointer, nullptr, &x, &y);
-            if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) return monitor;
+std::optional<ScreenPoint> pointerPosition(GdkDisplay* display) {
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return std::nullopt;
+    ScreenPoint point;
+    gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
+    return point;
+}
+
+// The centre of the window that the window manager names as active, where there is one.
+std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
+    if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<ScreenPoint> centre;
+    gdk_x11_display_error_trap_push(display);
+    if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        const auto active = static_cast<::Window>(*reinterpret_cast<const unsigned long*>(data));
+        ::Window ignored = None;
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        unsigned int border = 0;
+        unsigned int depth = 0;
+        if (active != None && XGetGeometry(xdisplay, active, &ignored, &x, &y, &width, &height, &border, &depth) &&
+            XTranslateCoordinates(xdisplay, active, root, 0, 0, &x, &y, &ignored)) {
+            centre = ScreenPoint{x + static_cast<int>(width) / 2, y + static_cast<int>(height) / 2};
         }
     }
-    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
-    return gdk_display_get_monitor(display, 0);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (data) XFree(data);
+    return centre;
+}
+
+// The heads that Xinerama reports. Where the X server's RandR does not know them (a nested or
+// Xinerama-only server) GDK sees them as one monitor spanning them all.
+std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
+    std::vector<ScreenArea> heads;
+    if (!GDK_IS_X11_DISPLAY(display)) return heads;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XineramaQueryExtension(xdisplay, &eventBase, &errorBase) || !XineramaIsActive(xdisplay)) return heads;
+    int count = 0;
+    if (XineramaScreenInfo* screens = XineramaQueryScreens(xdisplay, &count)) {
+        for (int i = 0; i < count; ++i) heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+        XFree(screens);
+    }
+    return heads;
+}
+
+ScreenArea toScreenArea(const GdkRectangle& rectangle) {
+    return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+// The work area of the monitor, and of its head, that holds the point (else the nearest one).
+ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return headWorkArea(toScreenArea(area), xineramaHeads(display), point);
+}
+
+bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        if (point.x >= geometry.x && point.x < geometry.x + geometry.width && point.y >= geometry.y &&
+            point.y < geometry.y + geometry.height) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -111,7 +187,14 @@ void GtkWindowPeer::center(Window&) {
 }
 
 void GtkWindowPeer::orderFront(Window& window) {
-    if (!window_) realize(window);
+    if (!window_) {
+        // The text scale is fitted to the work area the window is about to be placed on before
+        // anything is laid out at it.
+        contentSize_ = window.contentRect().size;
+        if (settings_->windowWillBePlaced) settings_->windowWillBePlaced();
+        realize(window);
+        if (centerRequested_ && onX11_) moveToCenter();
+    }
     if (settings_->windowWillShow) {
         settings_->windowWillShow();
         // The labels were made before the fonts were handed over.
@@ -161,18 +244,57 @@ void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
 
 void GtkWindowPeer::textScaleDidChange() {
     if (!window_) return;
-    // The window keeps its centre where it is while it grows or shrinks.
+    // A window on screen keeps its centre where it is while it grows or shrinks, as far as its
+    // work area lets it.
+    const bool shown = gtk_widget_get_visible(window_);
+    ScreenPoint centre;
+    if (shown) centre = windowCentre();
+    const int width = scaledWidth();
+    const int height = scaledHeight();
+    fixedSizeEventBoxSetSize(background_, width, height);
+    binding_.textScaleDidChange();
+    gtk_widget_set_size_request(window_, width, height);
+    if (shown) {
+        const ScreenPoint origin = keptInside(workAreaHolding(centre), centre, width, height);
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+    }
+}
+
+void GtkWindowPeer::screenDidChange() {
+    if (window_ && onX11_ && gtk_widget_get_visible(window_)) moveToCenter();
+}
+
+double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
+    if (contentSize_.width <= 0 || contentSize_.height <= 0) return desktopScale;
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return desktopScale;
+    const ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
+                                                                        : workAreaAt(display, centringPoint());
+    return fittedTextScale(desktopScale, contentSize_, area);
+}
+
+ScreenPoint GtkWindowPeer::windowCentre() const {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
     gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    fixedSizeEventBoxSetSize(background_, scaledWidth(), scaledHeight());
-    binding_.textScaleDidChange();
-    if (gtk_widget_get_visible(window_)) {
-        gtk_window_move(GTK_WINDOW(window_), x + (width - scaledWidth()) / 2, y + (height - scaledHeight()) / 2);
-    }
+    return {x + width / 2, y + height / 2};
+}
+
+ScreenPoint GtkWindowPeer::centringPoint() const {
+    // Where the user is at work: the active window (ours too, once it is), else the pointer. A
+    // window of ours that lies off every monitor (the screen shrank under it) points nowhere.
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (const auto active = activeWindowCentre(display); active && onSomeMonitor(display, *active)) return *active;
+    if (const auto pointer = pointerPosition(display)) return *pointer;
+    return {};
+}
+
+ScreenArea GtkWindowPeer::workAreaHolding(ScreenPoint centre) const {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    return workAreaAt(display, onSomeMonitor(display, centre) ? centre : centringPoint());
 }
 
 int GtkWindowPeer::scaledWidth() const {
@@ -210,7 +332,10 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
     gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
     contentSize_ = window.contentRect().size;
-    gtk_window_set_default_size(gtkWindow, scaledWidth(), scaledHeight());
+    // GTK holds a window that cannot be resized at no less than its default size and the largest
+    // size it has had, unless the window has a size request of its own: then at its content's
+    // size, so that it shrinks again with its text.
+    gtk_widget_set_size_request(window_, scaledWidth(), scaledHeight());
 
     // Without a window manager these hints reach _NET_WM_STATE only when set before the first map.
     if (settings_->activationPolicy != ActivationPolicy::regular) {
@@ -251,7 +376,6 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_widget_show(background_);
     buildContent(window);
 
-    if (centerRequested_ && onX11_) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
     if (window.alphaValue() < 1) setAlpha(window.alphaValue());
 }
 
@@ -294,14 +418,9 @@ void GtkWindowPeer::buildContent(Window& window) {
 }
 
 void GtkWindowPeer::moveToCenter() {
-    GdkMonitor* monitor = monitorForCentering(gtk_widget_get_display(window_));
-    if (!monitor) return;
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    const ScreenPoint origin =
+        centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
+    gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
 }
 
 void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
