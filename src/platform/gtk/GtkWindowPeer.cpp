@@ -119,8 +119,7 @@ std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
     return centre;
 }
 
-// The heads that Xinerama reports. Where the X server's RandR does not know them (a nested or
-// Xinerama-only server) GDK sees them as one monitor spanning them all.
+// The distinct heads that Xinerama reports (mirrored ones count once).
 std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
     std::vector<ScreenArea> heads;
     if (!GDK_IS_X11_DISPLAY(display)) return heads;
@@ -130,37 +129,81 @@ std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
     if (!XineramaQueryExtension(xdisplay, &eventBase, &errorBase) || !XineramaIsActive(xdisplay)) return heads;
     int count = 0;
     if (XineramaScreenInfo* screens = XineramaQueryScreens(xdisplay, &count)) {
-        for (int i = 0; i < count; ++i) heads.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+        for (int i = 0; i < count; ++i) {
+            const ScreenArea head{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height};
+            if (std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
+        }
         XFree(screens);
     }
     return heads;
+}
+
+// The desktop's work area (_NET_WORKAREA of the current desktop); empty where no window manager
+// sets one.
+ScreenArea desktopWorkArea(GdkDisplay* display) {
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    const auto cardinals = [&](const char* name, long length) {
+        std::vector<long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display);
+        if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, name), 0, length, False,
+                               XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+            type == XA_CARDINAL && format == 32) {
+            // 32-bit items arrive as longs.
+            const auto* items = reinterpret_cast<const long*>(data);
+            values.assign(items, items + count);
+        }
+        gdk_x11_display_error_trap_pop_ignored(display);
+        if (data) XFree(data);
+        return values;
+    };
+    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP", 1);
+    const long desktop = current.empty() ? 0 : current[0];
+    const std::vector<long> areas = cardinals("_NET_WORKAREA", 4 * (desktop + 1));
+    if (desktop < 0 || areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return {};
+    const long* area = &areas[static_cast<std::size_t>(4 * desktop)];
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
 }
 
 ScreenArea toScreenArea(const GdkRectangle& rectangle) {
     return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
 }
 
-// The work area of the monitor, and of its head, that holds the point (else the nearest one).
+// The work area of the monitor that holds the point (else the nearest one). Where Xinerama knows
+// more heads than GDK has monitors (an X server whose RandR does not know them, where GDK sees
+// one monitor across the heads or only the first), the heads are the monitors.
 ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
+    if (GDK_IS_X11_DISPLAY(display)) {
+        const std::vector<ScreenArea> heads = xineramaHeads(display);
+        if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) {
+            return headWorkArea(heads, desktopWorkArea(display), point);
+        }
+    }
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
     if (!monitor) monitor = gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     if (!monitor) return {};
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    return headWorkArea(toScreenArea(area), xineramaHeads(display), point);
+    return toScreenArea(area);
 }
 
 bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
+    const auto holds = [point](const ScreenArea& area) {
+        return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y && point.y < area.y + area.height;
+    };
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkRectangle geometry;
         gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
-        if (point.x >= geometry.x && point.x < geometry.x + geometry.width && point.y >= geometry.y &&
-            point.y < geometry.y + geometry.height) {
-            return true;
-        }
+        if (holds(toScreenArea(geometry))) return true;
     }
-    return false;
+    const std::vector<ScreenArea> heads = xineramaHeads(display);
+    return std::any_of(heads.begin(), heads.end(), holds);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ double fittedTextScale(double desktopScale, Size content, const ScreenArea& area
     return std::min(desktopScale, std::max(fits, std::min(desktopScale, 1.0)));
 }
 
-ScreenArea headWorkArea(const ScreenArea& monitorWorkArea, const std::vector<ScreenArea>& heads, ScreenPoint point) {
+ScreenArea headWorkArea(const std::vector<ScreenArea>& heads, const ScreenArea& desktopWorkArea, ScreenPoint point) {
     const ScreenArea* chosen = nullptr;
     long long nearest = std::numeric_limits<long long>::max();
     for (const ScreenArea& head : heads) {
@@ -60,9 +60,9 @@ ScreenArea headWorkArea(const ScreenArea& monitorWorkArea, const std::vector<Scr
             chosen = &head;
         }
     }
-    if (!chosen) return monitorWorkArea;
-    const ScreenArea onHead = intersection(monitorWorkArea, *chosen);
-    return onHead.width > 0 ? onHead : monitorWorkArea;
+    if (!chosen) return {};
+    const ScreenArea onHead = intersection(*chosen, desktopWorkArea);
+    return onHead.width > 0 ? onHead : *chosen;
 }
 
 ScreenPoint centredIn(const ScreenArea& area, int width, int height) {

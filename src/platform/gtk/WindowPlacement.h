@@ -32,10 +32,11 @@ struct ScreenPoint {
 // the desktop's text size.
 double fittedTextScale(double desktopScale, Size content, const ScreenArea& area);
 
-// The part of a monitor's work area on the head that holds `point` (else the nearest head). GDK
-// takes heads that only Xinerama reports for one monitor; where there are no heads, or the head
-// lies outside the monitor, the monitor's work area as it is.
-ScreenArea headWorkArea(const ScreenArea& monitorWorkArea, const std::vector<ScreenArea>& heads, ScreenPoint point);
+// The work area of the head that holds `point` (else of the nearest head): the head within the
+// desktop's work area, or the whole head where the work area leaves nothing of it or is unknown
+// (empty). For heads that only Xinerama reports, which GDK takes for one monitor. An empty area
+// where there are no heads.
+ScreenArea headWorkArea(const std::vector<ScreenArea>& heads, const ScreenArea& desktopWorkArea, ScreenPoint point);
 
 // The top-left corner of a width × height window centred on `area`.
 ScreenPoint centredIn(const ScreenArea& area, int width, int height);
