@@ -24,8 +24,7 @@ def centred_on(left, top, width, height):
 
 
 def wait_for_geometry(desktop, window, expected, what):
-    return wait_for(lambda: geometry(desktop, window) == expected, EVENT_TIMEOUT,
-                    what="%s: %r, not %r" % (what, expected, geometry(desktop, window)))
+    return wait_for(lambda: geometry(desktop, window) == expected, EVENT_TIMEOUT, what="%s: %r" % (what, expected))
 
 
 @pytest.mark.parametrize("wm", [NO_WINDOW_MANAGER] + OPENBOX)
@@ -59,4 +58,4 @@ def test_on_two_xinerama_heads_the_window_is_centred_on_one(presenter, tmp_path,
         heads = [active_head] if active_head is not None else range(len(HEADS))
         places = [centred_on(*HEADS[head]) for head in heads]
         wait_for(lambda: geometry(desktop, window) in places, EVENT_TIMEOUT,
-                 what="the window centred on head %s: %r, not %r" % (list(heads), places, geometry(desktop, window)))
+                 what="the window centred on head %s: %r" % (list(heads), places))
