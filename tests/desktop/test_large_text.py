@@ -116,8 +116,7 @@ SCALE_CHANGES = {
 }
 
 
-@pytest.mark.parametrize("wm", [pytest.param(None, id="no window manager")] +
-                         [row for row in window_manager_parameters() if row.values[0].name in ("openbox", "xfwm4")])
+@pytest.mark.parametrize("wm", [pytest.param(None, id="no window manager")] + window_manager_parameters())
 @pytest.mark.parametrize("changes", SCALE_CHANGES.values(), ids=SCALE_CHANGES.keys())
 def test_each_text_scale_change_gives_the_size_of_that_scale_centred_where_the_window_was(presenter, tmp_path, wm,
                                                                                           changes):

@@ -299,8 +299,32 @@ void GtkWindowPeer::textScaleDidChange() {
     gtk_widget_set_size_request(window_, width, height);
     if (shown) {
         const ScreenPoint origin = keptInside(workAreaHolding(centre), centre, width, height);
-        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+        moveOnceResized(origin, width, height);
     }
+}
+
+void GtkWindowPeer::moveOnceResized(ScreenPoint origin, int width, int height) {
+    int currentWidth = 0;
+    int currentHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &currentWidth, &currentHeight);
+    if (currentWidth == width && currentHeight == height) {
+        pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+        return;
+    }
+    // GTK moves a mapped window at once but resizes it later, with a request that still holds the
+    // old position; window managers that honour that (mutter, KWin, metacity, marco, muffin) would
+    // put the window back where it was, or further. So the move waits for the new size.
+    pendingMove_ = PendingMove{origin, width, height};
+}
+
+gboolean GtkWindowPeer::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (const auto move = peer->pendingMove_; move && event->width == move->width && event->height == move->height) {
+        peer->pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(peer->window_), move->origin.x, move->origin.y);
+    }
+    return FALSE;
 }
 
 void GtkWindowPeer::screenDidChange() {
@@ -407,6 +431,7 @@ void GtkWindowPeer::realize(Window& window) {
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
     if (!onX11_) g_signal_connect(window_, "draw", G_CALLBACK(onDrawWithAlpha), this);
 
     // The background takes the presses that no control takes, to move the window by them.
@@ -463,7 +488,11 @@ void GtkWindowPeer::buildContent(Window& window) {
 void GtkWindowPeer::moveToCenter() {
     const ScreenPoint origin =
         centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
-    gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+    if (gtk_widget_get_mapped(window_)) {
+        moveOnceResized(origin, scaledWidth(), scaledHeight());
+    } else {
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+    }
 }
 
 void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {

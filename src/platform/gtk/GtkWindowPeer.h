@@ -39,6 +39,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrova::platform::gtk {
 
@@ -78,6 +79,8 @@ private:
     // The work area of the head that holds the window's centre, or, where that is on no monitor,
     // the one it would be centred on.
     ScreenArea workAreaHolding(ScreenPoint centre) const;
+    // Moves the window to `origin` once it has the size width × height.
+    void moveOnceResized(ScreenPoint origin, int width, int height);
     void setAlpha(double alpha);
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
@@ -93,6 +96,7 @@ private:
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
     static gboolean onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer peer);
+    static gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer peer);
 
     std::shared_ptr<ApplicationSettings> settings_;
     ViewTreeBinding binding_;
@@ -103,6 +107,13 @@ private:
     Size contentSize_;
     bool movableByBackground_ = false;
     bool onX11_ = true;
+    struct PendingMove {
+        ScreenPoint origin;
+        int width = 0;
+        int height = 0;
+    };
+    // A move that waits for the window to take its new size.
+    std::optional<PendingMove> pendingMove_;
     // Wayland compositors take no opacity from a client: there the window draws at alpha_ itself.
     double alpha_ = 1;
 };
