@@ -11,6 +11,7 @@ from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH, Desktop
 from harness.build_programs import REPOSITORY
 from harness.screenshots import grey
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
+from harness.wayland import WaylandDesktop, compositor_available
 from harness.x11 import geometry
 
 STANDARD_SIZE = (430, 260)
@@ -161,3 +162,16 @@ def test_large_text_is_limited_to_what_lets_the_whole_window_fit_the_screen(pres
         factor = fitted_factor(dpi, width, height)
         assert_enlarged(display, laid_out(desktop, display), standard, factor, slack=2 * factor,
                         icon_bitmap_checked=False)
+
+
+@pytest.mark.skipif(not compositor_available("sway"), reason="sway is not installed")
+def test_on_wayland_large_text_is_limited_to_the_output_too(presenter, tmp_path):
+    with WaylandDesktop(tmp_path / "desktop", compositor="sway", accessibility=False) as desktop:
+        process, _ = start_presenter(desktop, presenter, tmp_path, dict(desktop.env, GDK_DPI_SCALE="4"))
+        factor = fitted_factor(4 * 96, SCREEN_WIDTH, SCREEN_HEIGHT)
+        size = (pixels(STANDARD_SIZE[0], factor), pixels(STANDARD_SIZE[1], factor))
+
+        def sized():
+            node = desktop.sway_window(process.pid)
+            return node is not None and (node["window_rect"]["width"], node["window_rect"]["height"]) == size
+        wait_for(sized, STARTUP_TIMEOUT, what="the window at %dx%d on the 1280x800 output" % size)

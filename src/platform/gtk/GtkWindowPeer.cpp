@@ -334,7 +334,19 @@ void GtkWindowPeer::screenDidChange() {
 double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
     if (contentSize_.width <= 0 || contentSize_.height <= 0) return desktopScale;
     GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return desktopScale;
+    if (!display) return desktopScale;
+    if (!GDK_IS_X11_DISPLAY(display)) {
+        // The compositor places the window and tells no position: the monitor it shows on, else
+        // the primary one, where it will most likely go.
+        GdkWindow* native = window_ ? gtk_widget_get_window(window_) : nullptr;
+        GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+        if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return desktopScale;
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        return fittedTextScale(desktopScale, contentSize_, toScreenArea(area));
+    }
     const ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
                                                                         : workAreaAt(display, centringPoint());
     return fittedTextScale(desktopScale, contentSize_, area);

@@ -24,7 +24,8 @@
 // [ ] out of the taskbar on Wayland: no protocol lets a client ask for it
 // [X] a translucent material (RGBA visual) only where a compositor runs
 // [X] the content size at the desktop's text scale, resized about its centre when the scale
-//     changes, kept inside the work area
+//     changes, kept inside the work area; the scale limited to what fits the work area (on
+//     Wayland: the monitor it shows on)
 // [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
 //     open windows on the current workspace anyway, and there is no full-screen auxiliary level
 // [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
