@@ -1,5 +1,6 @@
 """Large text: the desktop's font resolution enlarges the whole window in proportion, as GDK_SCALE
-does, and 96 dpi draws it exactly as without any setting."""
+does, as far as the screen holds it whole, also when it changes while the window shows; 96 dpi
+draws it exactly as without any setting."""
 import subprocess
 
 import pytest

@@ -1,6 +1,8 @@
 """The window on screens that change under it or that have several heads: centred again when the
 screen shrinks, and on one head where the X server knows its heads only by Xinerama (GDK then sees
 one monitor across them)."""
+import shutil
+
 import pytest
 
 from nested_display import NestedDesktop
@@ -8,6 +10,8 @@ from presenter_window import start_presenter
 from window_managers import active_window, parameters as window_manager_parameters, start as start_window_manager
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 from harness.x11 import geometry
+
+pytestmark = pytest.mark.skipif(shutil.which("Xephyr") is None, reason="Xephyr is not installed")
 
 WINDOW = (430, 260)
 NO_WINDOW_MANAGER = pytest.param(None, id="no window manager")
