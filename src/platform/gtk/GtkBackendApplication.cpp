@@ -13,6 +13,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 
 namespace kestrova::platform::gtk {
 
@@ -27,6 +29,7 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
     settings_->windowWillShow = [this] {
         if (startup_) startup_->finish();
     };
+    settings_->windowWillBePlaced = [this] { fitTextScale(); };
     if (!hasDisplay_) return;
     followDesktopSettings();
     if (GdkDisplay* display = gdk_display_get_default()) watchForDisplayLoss(display, [this] { displayWasLost(); });
@@ -35,6 +38,7 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
 GtkBackendApplication::~GtkBackendApplication() {
     settings_->windowDidClose = nullptr;
     settings_->windowWillShow = nullptr;
+    settings_->windowWillBePlaced = nullptr;
     if (hasDisplay_) {
         if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
         if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handlers_disconnect_by_data(settings, this);
@@ -46,11 +50,16 @@ void GtkBackendApplication::followDesktopSettings() {
     // GtkSettings sets the screen's resolution when it is made, so it comes first.
     GtkSettings* gtkSettings = gtk_settings_get_default();
     GdkScreen* screen = gdk_screen_get_default();
-    settings_->textScale = desktopTextScale(screen);
+    settings_->desktopTextScale = desktopTextScale(screen);
+    settings_->textScale = settings_->desktopTextScale;
     gnomeHighContrast_ = gnomeAsksForHighContrast();
     settings_->increasedContrast = gnomeHighContrast_ || themeAsksForHighContrast(gtkSettings);
     applyStyle();
-    if (screen) g_signal_connect(screen, "notify::resolution", G_CALLBACK(onResolutionChanged), this);
+    if (screen) {
+        g_signal_connect(screen, "notify::resolution", G_CALLBACK(onResolutionChanged), this);
+        g_signal_connect(screen, "monitors-changed", G_CALLBACK(onScreenGeometryChanged), this);
+        g_signal_connect(screen, "size-changed", G_CALLBACK(onScreenGeometryChanged), this);
+    }
     if (gtkSettings) g_signal_connect(gtkSettings, "notify::gtk-theme-name", G_CALLBACK(onThemeChanged), this);
 }
 
@@ -61,10 +70,25 @@ void GtkBackendApplication::applyStyle() {
 void GtkBackendApplication::onResolutionChanged(GObject* screen, GParamSpec*, gpointer data) {
     auto* application = static_cast<GtkBackendApplication*>(data);
     const double scale = desktopTextScale(GDK_SCREEN(screen));
-    if (scale == application->settings_->textScale) return;
-    application->settings_->textScale = scale;
-    application->applyStyle();
-    for (GtkWindowPeer* peer : application->livePeers()) peer->textScaleDidChange();
+    if (scale == application->settings_->desktopTextScale) return;
+    application->settings_->desktopTextScale = scale;
+    application->fitTextScale();
+}
+
+void GtkBackendApplication::onScreenGeometryChanged(GObject*, gpointer data) {
+    auto* application = static_cast<GtkBackendApplication*>(data);
+    application->fitTextScale();
+    for (GtkWindowPeer* peer : application->livePeers()) peer->screenDidChange();
+}
+
+void GtkBackendApplication::fitTextScale() {
+    // One scale for all windows, as the style sheet is the screen's: the one that fits them all.
+    double scale = settings_->desktopTextScale;
+    for (GtkWindowPeer* peer : livePeers()) scale = std::min(scale, peer->textScaleThatFits(settings_->desktopTextScale));
+    if (scale == settings_->textScale) return;
+    settings_->textScale = scale;
+    applyStyle();
+    for (GtkWindowPeer* peer : livePeers()) peer->textScaleDidChange();
 }
 
 void GtkBackendApplication::onThemeChanged(GObject* settings, GParamSpec*, gpointer data) {

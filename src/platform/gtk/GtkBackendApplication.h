@@ -5,7 +5,8 @@
 // [X] works without a display: loop, timers and queues run; no windows are made
 // [X] the display going away ends the process at once: with 0 when the delegate's work is done
 // [X] light appearance whatever the desktop prefers; dark on request
-// [X] the desktop's text scale and high-contrast request, at start and when they change
+// [X] the desktop's text scale and high-contrast request, at start and when they change; the
+//     text scale limited to what lets the windows fit their work areas
 // [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
 //     taskbar, the pager and Alt+Tab like any application's windows
 // [X] activation: raise and focus our windows (without ignoring other applications: only while
@@ -64,9 +65,12 @@ public:
 private:
     static gboolean finishLaunching(gpointer application);
     static void onResolutionChanged(GObject* screen, GParamSpec* property, gpointer application);
+    static void onScreenGeometryChanged(GObject* screen, gpointer application);
     static void onThemeChanged(GObject* settings, GParamSpec* property, gpointer application);
     void followDesktopSettings();
     void applyStyle();
+    // Sets the windows' text scale to the desktop's, limited to what lets every window fit.
+    void fitTextScale();
     void windowDidClose();
     [[noreturn]] void displayWasLost();
     // Whether a window of another application has the focus.

@@ -9,15 +9,19 @@
 #include "platform/gtk/FixedSizeEventBox.h"
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
+#include "platform/gtk/WindowPlacement.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace kestrova::platform::gtk {
 namespace {
@@ -73,18 +77,133 @@ bool raisesWithoutFocus(GdkScreen* screen) {
 // The size the window manager's icon is drawn from.
 constexpr int windowIconSize = 64;
 
-GdkMonitor* monitorForCentering(GdkDisplay* display) {
-    // Like GTK's own centring, prefer the monitor that holds the pointer.
-    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
-            int x = 0;
-            int y = 0;
-            gdk_device_get_position(pointer, nullptr, &x, &y);
-            if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) return monitor;
+std::optional<ScreenPoint> pointerPosition(GdkDisplay* display) {
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return std::nullopt;
+    ScreenPoint point;
+    gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
+    return point;
+}
+
+// The centre of the window that the window manager names as active, where there is one.
+std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
+    if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<ScreenPoint> centre;
+    gdk_x11_display_error_trap_push(display);
+    if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        const auto active = static_cast<::Window>(*reinterpret_cast<const unsigned long*>(data));
+        ::Window ignored = None;
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        unsigned int border = 0;
+        unsigned int depth = 0;
+        if (active != None && XGetGeometry(xdisplay, active, &ignored, &x, &y, &width, &height, &border, &depth) &&
+            XTranslateCoordinates(xdisplay, active, root, 0, 0, &x, &y, &ignored)) {
+            centre = ScreenPoint{x + static_cast<int>(width) / 2, y + static_cast<int>(height) / 2};
         }
     }
-    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
-    return gdk_display_get_monitor(display, 0);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (data) XFree(data);
+    return centre;
+}
+
+// The distinct heads that Xinerama reports (mirrored ones count once).
+std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
+    std::vector<ScreenArea> heads;
+    if (!GDK_IS_X11_DISPLAY(display)) return heads;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XineramaQueryExtension(xdisplay, &eventBase, &errorBase) || !XineramaIsActive(xdisplay)) return heads;
+    int count = 0;
+    if (XineramaScreenInfo* screens = XineramaQueryScreens(xdisplay, &count)) {
+        for (int i = 0; i < count; ++i) {
+            const ScreenArea head{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height};
+            if (std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
+        }
+        XFree(screens);
+    }
+    return heads;
+}
+
+// The desktop's work area (_NET_WORKAREA of the current desktop); empty where no window manager
+// sets one.
+ScreenArea desktopWorkArea(GdkDisplay* display) {
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    const auto cardinals = [&](const char* name, long length) {
+        std::vector<long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display);
+        if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, name), 0, length, False,
+                               XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+            type == XA_CARDINAL && format == 32) {
+            // 32-bit items arrive as longs.
+            const auto* items = reinterpret_cast<const long*>(data);
+            values.assign(items, items + count);
+        }
+        gdk_x11_display_error_trap_pop_ignored(display);
+        if (data) XFree(data);
+        return values;
+    };
+    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP", 1);
+    const long desktop = current.empty() ? 0 : current[0];
+    const std::vector<long> areas = cardinals("_NET_WORKAREA", 4 * (desktop + 1));
+    if (desktop < 0 || areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return {};
+    const long* area = &areas[static_cast<std::size_t>(4 * desktop)];
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
+}
+
+ScreenArea toScreenArea(const GdkRectangle& rectangle) {
+    return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+// The work area of the monitor that holds the point (else the nearest one). Where Xinerama knows
+// more heads than GDK has monitors (an X server whose RandR does not know them, where GDK sees
+// one monitor across the heads or only the first), the heads are the monitors.
+ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
+    if (GDK_IS_X11_DISPLAY(display)) {
+        const std::vector<ScreenArea> heads = xineramaHeads(display);
+        if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) {
+            return headWorkArea(heads, desktopWorkArea(display), point);
+        }
+    }
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return toScreenArea(area);
+}
+
+bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
+    const auto holds = [point](const ScreenArea& area) {
+        return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y && point.y < area.y + area.height;
+    };
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        if (holds(toScreenArea(geometry))) return true;
+    }
+    const std::vector<ScreenArea> heads = xineramaHeads(display);
+    return std::any_of(heads.begin(), heads.end(), holds);
 }
 
 } // namespace
@@ -111,7 +230,14 @@ void GtkWindowPeer::center(Window&) {
 }
 
 void GtkWindowPeer::orderFront(Window& window) {
-    if (!window_) realize(window);
+    if (!window_) {
+        // The text scale is fitted to the work area the window is about to be placed on before
+        // anything is laid out at it.
+        contentSize_ = window.contentRect().size;
+        if (settings_->windowWillBePlaced) settings_->windowWillBePlaced();
+        realize(window);
+        if (centerRequested_ && onX11_) moveToCenter();
+    }
     if (settings_->windowWillShow) {
         settings_->windowWillShow();
         // The labels were made before the fonts were handed over.
@@ -161,18 +287,93 @@ void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
 
 void GtkWindowPeer::textScaleDidChange() {
     if (!window_) return;
-    // The window keeps its centre where it is while it grows or shrinks.
+    // A window on screen keeps its centre where it is while it grows or shrinks, as far as its
+    // work area lets it.
+    const bool shown = gtk_widget_get_visible(window_);
+    ScreenPoint centre;
+    if (shown) centre = windowCentre();
+    const int width = scaledWidth();
+    const int height = scaledHeight();
+    fixedSizeEventBoxSetSize(background_, width, height);
+    binding_.textScaleDidChange();
+    gtk_widget_set_size_request(window_, width, height);
+    if (shown) {
+        const ScreenPoint origin = keptInside(workAreaHolding(centre), centre, width, height);
+        moveOnceResized(origin, width, height);
+    }
+}
+
+void GtkWindowPeer::moveOnceResized(ScreenPoint origin, int width, int height) {
+    int currentWidth = 0;
+    int currentHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &currentWidth, &currentHeight);
+    if (currentWidth == width && currentHeight == height) {
+        pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+        return;
+    }
+    // GTK moves a mapped window at once but resizes it later, with a request that still holds the
+    // old position; window managers that honour that (mutter, KWin, metacity, marco, muffin) would
+    // put the window back where it was, or further. So the move waits for the new size.
+    pendingMove_ = PendingMove{origin, width, height};
+}
+
+gboolean GtkWindowPeer::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (const auto move = peer->pendingMove_; move && event->width == move->width && event->height == move->height) {
+        peer->pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(peer->window_), move->origin.x, move->origin.y);
+    }
+    return FALSE;
+}
+
+void GtkWindowPeer::screenDidChange() {
+    if (window_ && onX11_ && gtk_widget_get_visible(window_)) moveToCenter();
+}
+
+double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
+    if (contentSize_.width <= 0 || contentSize_.height <= 0) return desktopScale;
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (!display) return desktopScale;
+    if (!GDK_IS_X11_DISPLAY(display)) {
+        // The compositor places the window and tells no position: the monitor it shows on, else
+        // the primary one, where it will most likely go.
+        GdkWindow* native = window_ ? gtk_widget_get_window(window_) : nullptr;
+        GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+        if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return desktopScale;
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        return fittedTextScale(desktopScale, contentSize_, toScreenArea(area));
+    }
+    const ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
+                                                                        : workAreaAt(display, centringPoint());
+    return fittedTextScale(desktopScale, contentSize_, area);
+}
+
+ScreenPoint GtkWindowPeer::windowCentre() const {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
     gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    fixedSizeEventBoxSetSize(background_, scaledWidth(), scaledHeight());
-    binding_.textScaleDidChange();
-    if (gtk_widget_get_visible(window_)) {
-        gtk_window_move(GTK_WINDOW(window_), x + (width - scaledWidth()) / 2, y + (height - scaledHeight()) / 2);
-    }
+    return {x + width / 2, y + height / 2};
+}
+
+ScreenPoint GtkWindowPeer::centringPoint() const {
+    // Where the user is at work: the active window (ours too, once it is), else the pointer. A
+    // window of ours that lies off every monitor (the screen shrank under it) points nowhere.
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (const auto active = activeWindowCentre(display); active && onSomeMonitor(display, *active)) return *active;
+    if (const auto pointer = pointerPosition(display)) return *pointer;
+    return {};
+}
+
+ScreenArea GtkWindowPeer::workAreaHolding(ScreenPoint centre) const {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    return workAreaAt(display, onSomeMonitor(display, centre) ? centre : centringPoint());
 }
 
 int GtkWindowPeer::scaledWidth() const {
@@ -210,7 +411,10 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
     gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
     contentSize_ = window.contentRect().size;
-    gtk_window_set_default_size(gtkWindow, scaledWidth(), scaledHeight());
+    // GTK holds a window that cannot be resized at no less than its default size and the largest
+    // size it has had, unless the window has a size request of its own: then at its content's
+    // size, so that it shrinks again with its text.
+    gtk_widget_set_size_request(window_, scaledWidth(), scaledHeight());
 
     // Without a window manager these hints reach _NET_WM_STATE only when set before the first map.
     if (settings_->activationPolicy != ActivationPolicy::regular) {
@@ -239,6 +443,7 @@ void GtkWindowPeer::realize(Window& window) {
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
     if (!onX11_) g_signal_connect(window_, "draw", G_CALLBACK(onDrawWithAlpha), this);
 
     // The background takes the presses that no control takes, to move the window by them.
@@ -251,7 +456,6 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_widget_show(background_);
     buildContent(window);
 
-    if (centerRequested_ && onX11_) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
     if (window.alphaValue() < 1) setAlpha(window.alphaValue());
 }
 
@@ -294,14 +498,13 @@ void GtkWindowPeer::buildContent(Window& window) {
 }
 
 void GtkWindowPeer::moveToCenter() {
-    GdkMonitor* monitor = monitorForCentering(gtk_widget_get_display(window_));
-    if (!monitor) return;
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    const ScreenPoint origin =
+        centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
+    if (gtk_widget_get_mapped(window_)) {
+        moveOnceResized(origin, scaledWidth(), scaledHeight());
+    } else {
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+    }
 }
 
 void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {

@@ -5,7 +5,8 @@
 //     (_MOTIF_WM_HINTS), the title still set for the window manager and assistive technology
 // [X] window manager functions limited to what the style mask allows (move; close, minimise,
 //     resize only when asked for)
-// [X] centred on the work area of the pointer's monitor; moved by dragging its background
+// [X] centred on the work area of the head that holds the active window, else the pointer; again
+//     when the screen's monitors change; moved by dragging its background
 // [X] no taskbar or pager entry for accessory applications, set before the first map; listed
 //     again when the application turns regular (through the window manager's _NET_WM_STATE)
 // [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
@@ -22,7 +23,9 @@
 // [ ] centring on Wayland: the compositor places windows, a client cannot
 // [ ] out of the taskbar on Wayland: no protocol lets a client ask for it
 // [X] a translucent material (RGBA visual) only where a compositor runs
-// [X] the content size at the desktop's text scale, resized about its centre when the scale changes
+// [X] the content size at the desktop's text scale, resized about its centre when the scale
+//     changes, kept inside the work area; the scale limited to what fits the work area (on
+//     Wayland: the monitor it shows on)
 // [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
 //     open windows on the current workspace anyway, and there is no full-screen auxiliary level
 // [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
@@ -31,11 +34,13 @@
 
 #include "platform/gtk/ApplicationSettings.h"
 #include "platform/gtk/ViewTreeBinding.h"
+#include "platform/gtk/WindowPlacement.h"
 #include "platform/view/Window.h"
 
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrova::platform::gtk {
 
@@ -58,6 +63,11 @@ public:
     void requestAttention();
     void appearanceDidChange();
     void textScaleDidChange();
+    // The monitors or the screen's size changed: a window on screen is centred again.
+    void screenDidChange();
+    // The largest text scale up to the desktop's at which the window fits the work area it is on,
+    // or is about to be placed on.
+    double textScaleThatFits(double desktopScale) const;
     // Reaches _NET_WM_STATE later only through a window manager.
     void activationPolicyDidChange();
 
@@ -65,6 +75,13 @@ private:
     void realize(Window& window);
     void buildContent(Window& window);
     void moveToCenter();
+    ScreenPoint windowCentre() const;
+    ScreenPoint centringPoint() const;
+    // The work area of the head that holds the window's centre, or, where that is on no monitor,
+    // the one it would be centred on.
+    ScreenArea workAreaHolding(ScreenPoint centre) const;
+    // Moves the window to `origin` once it has the size width × height.
+    void moveOnceResized(ScreenPoint origin, int width, int height);
     void setAlpha(double alpha);
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
@@ -80,6 +97,7 @@ private:
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
     static gboolean onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer peer);
+    static gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer peer);
 
     std::shared_ptr<ApplicationSettings> settings_;
     ViewTreeBinding binding_;
@@ -90,6 +108,13 @@ private:
     Size contentSize_;
     bool movableByBackground_ = false;
     bool onX11_ = true;
+    struct PendingMove {
+        ScreenPoint origin;
+        int width = 0;
+        int height = 0;
+    };
+    // A move that waits for the window to take its new size.
+    std::optional<PendingMove> pendingMove_;
     // Wayland compositors take no opacity from a client: there the window draws at alpha_ itself.
     double alpha_ = 1;
 };
