@@ -60,6 +60,13 @@ struct KestrovaProgressBar {
     // Made at the first sweep on X11; null before, and where it could not be made.
     kestrova::platform::gtk::SweepPainter* painter;
     bool painterUnavailable;
+    // The toplevel whose X window the bar lies in, while the bar is realized, and what its
+    // events say: a window manager unmaps it on another workspace, and iconifies it when it is
+    // minimised, while the toolkit still counts every widget in it as mapped.
+    GtkWidget* toplevel;
+    gulong toplevelHandlers[3];
+    bool toplevelUnmapped;
+    bool toplevelIconified;
     int surfaceWidth;
     int surfaceHeight;
     int surfaceScale;
@@ -330,7 +337,8 @@ gboolean frameDue(gpointer data) {
 
 // The timer runs only while there is motion to show on screen.
 void updateFrameTimer(KestrovaProgressBar* bar) {
-    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar));
+    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar)) && !bar->toplevelUnmapped &&
+                        !bar->toplevelIconified;
     if (!wanted && bar->painter) bar->painter->stop();
     if (wanted && bar->painter && bar->painter->isDrawing()) return;
     // The first frame, and the hand-over to the painter, come one interval after the map.
@@ -345,6 +353,50 @@ void updateFrameTimer(KestrovaProgressBar* bar) {
 }
 
 // Widget
+
+gboolean toplevelMapped(GtkWidget*, GdkEvent*, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelUnmapped = false;
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+gboolean toplevelUnmappedEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelUnmapped = true;
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+gboolean toplevelStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelIconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+void watchToplevel(KestrovaProgressBar* bar) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(bar));
+    if (!gtk_widget_is_toplevel(toplevel)) return;
+    bar->toplevel = toplevel;
+    bar->toplevelHandlers[0] = g_signal_connect(toplevel, "map-event", G_CALLBACK(toplevelMapped), bar);
+    bar->toplevelHandlers[1] = g_signal_connect(toplevel, "unmap-event", G_CALLBACK(toplevelUnmappedEvent), bar);
+    bar->toplevelHandlers[2] = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(toplevelStateChanged), bar);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    bar->toplevelIconified = window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    bar->toplevelUnmapped = false;
+}
+
+void unwatchToplevel(KestrovaProgressBar* bar) {
+    if (!bar->toplevel) return;
+    for (gulong& handler : bar->toplevelHandlers) {
+        g_signal_handler_disconnect(bar->toplevel, handler);
+        handler = 0;
+    }
+    bar->toplevel = nullptr;
+    bar->toplevelUnmapped = false;
+    bar->toplevelIconified = false;
+}
 
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
     paint(asBar(widget), cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
@@ -371,9 +423,11 @@ void realize(GtkWidget* widget) {
     gtk_widget_set_window(widget, window);
     gtk_widget_register_window(widget, window);
     gtk_widget_set_realized(widget, TRUE);
+    watchToplevel(asBar(widget));
 }
 
 void unrealize(GtkWidget* widget) {
+    unwatchToplevel(asBar(widget));
     releaseSurfaces(asBar(widget));
     GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->unrealize(widget);
 }
@@ -448,6 +502,10 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     bar->segmentDeviceWidth = 0;
     bar->painter = nullptr;
     bar->painterUnavailable = false;
+    bar->toplevel = nullptr;
+    for (gulong& handler : bar->toplevelHandlers) handler = 0;
+    bar->toplevelUnmapped = false;
+    bar->toplevelIconified = false;
     bar->surfaceWidth = 0;
     bar->surfaceHeight = 0;
     bar->surfaceScale = 0;
