@@ -110,6 +110,11 @@ private:
 };
 
 // The window manager's side of taking a window off the screen and giving it back.
+void setCardinal(Display* display, ::Window window, const char* name, unsigned long value) {
+    XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
 void setHidden(Display* display, ::Window window, bool hidden) {
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     if (hidden) {
@@ -130,13 +135,22 @@ struct Concealment {
 const Concealment concealments[] = {
     {"unmapped, as on another workspace", [](Display* d, ::Window w) { XUnmapWindow(d, w); },
      [](Display* d, ::Window w) { XMapWindow(d, w); }},
+    {"left mapped on another workspace, as compositing window managers do",
+     [](Display* d, ::Window w) {
+         setCardinal(d, DefaultRootWindow(d), "_NET_CURRENT_DESKTOP", 1);
+         setCardinal(d, w, "_NET_WM_DESKTOP", 0);
+     },
+     [](Display* d, ::Window) { XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CURRENT_DESKTOP", False)); }},
     {"minimised and left mapped", [](Display* d, ::Window w) { setHidden(d, w, true); },
      [](Display* d, ::Window w) { setHidden(d, w, false); }},
 };
 
-gboolean countEvent(GtkWidget*, GdkEvent*, gpointer count) {
-    ++*static_cast<int*>(count);
-    return FALSE;
+// Once the server has handled the other client's requests, and GTK the events they caused.
+void settle(Display* other) {
+    XSync(other, False);
+    gdk_display_sync(gdk_display_get_default());
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
 }
 
 TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResumesWithIt) {
@@ -149,9 +163,6 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
         gtk_container_add(GTK_CONTAINER(window), bar);
         progressBarSetState(bar, ProgressBarState{true, true, 0, 100, 0});
         gtk_widget_show_all(window);
-        int toplevelEvents = 0;
-        for (const char* signal : {"map-event", "unmap-event", "window-state-event"})
-            g_signal_connect(window, signal, G_CALLBACK(countEvent), &toplevelEvents);
 
         CompositeRecorder recorder(displayName);
         ASSERT_TRUE(recorder.enabled()) << "the X server does not record requests";
@@ -162,9 +173,7 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
         ASSERT_TRUE(manager);
         const ::Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
         concealment.conceal(manager, xid);
-        XSync(manager, False);
-        int seen = toplevelEvents;
-        ASSERT_TRUE(runUntil([&] { return toplevelEvents > seen; })) << "the window's change did not reach it";
+        settle(manager);
         // Frames already on their way arrive within an interval or two; none may follow them.
         const gint64 settled = g_get_monotonic_time() + 3 * progressBarFrameIntervalMilliseconds * 1000;
         runUntil([&] { return g_get_monotonic_time() >= settled; });
@@ -173,10 +182,8 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
         runUntil([&] { return g_get_monotonic_time() >= until; });
         EXPECT_EQ(recorder.composites(), before) << "frames were sent while the window was off the screen";
 
-        seen = toplevelEvents;
         concealment.reveal(manager, xid);
-        XSync(manager, False);
-        ASSERT_TRUE(runUntil([&] { return toplevelEvents > seen; })) << "the window's change did not reach it";
+        settle(manager);
         const int shown = recorder.composites();
         EXPECT_TRUE(runUntil([&] { return recorder.composites() > shown + 30; })) << "the sweep did not resume";
         XCloseDisplay(manager);
