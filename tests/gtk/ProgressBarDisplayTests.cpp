@@ -140,7 +140,9 @@ const Concealment concealments[] = {
          setCardinal(d, DefaultRootWindow(d), "_NET_CURRENT_DESKTOP", 1);
          setCardinal(d, w, "_NET_WM_DESKTOP", 0);
      },
-     [](Display* d, ::Window) { XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CURRENT_DESKTOP", False)); }},
+     [](Display* d, ::Window) {
+         XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CURRENT_DESKTOP", False));
+     }},
     {"minimised and left mapped", [](Display* d, ::Window w) { setHidden(d, w, true); },
      [](Display* d, ::Window w) { setHidden(d, w, false); }},
 };

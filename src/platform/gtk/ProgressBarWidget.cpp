@@ -445,8 +445,9 @@ void watchToplevel(KestrovaProgressBar* bar) {
     bar->toplevelUnmapped = false;
     if (window && GDK_IS_X11_WINDOW(window)) {
         GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
-        gdk_window_set_events(window, static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
-        // Added to what the root window's other clients in this process (GDK itself) select.
+        gdk_window_set_events(window,
+                              static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
+        // Added to what GDK selects on the root window over the same connection.
         Display* display = GDK_WINDOW_XDISPLAY(root);
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, GDK_WINDOW_XID(root), &attributes)) {
