@@ -23,8 +23,10 @@ run_preset() {
 
 run_preset default "program, unit, backend, end-to-end, package and documentation tests"
 run_preset headless "core and headless backend without the toolkit"
-run_preset asan "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-TSAN_OPTIONS="halt_on_error=1" run_preset tsan "unit tests under ThreadSanitizer"
+# The sanitizer presets build the GTK program too, and run the unit and backend tests with the
+# end-to-end tests marked "sanitized"; their options and suppressions are in the test presets.
+run_preset asan "program, unit, backend and end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+run_preset tsan "program, unit, backend and end-to-end tests under ThreadSanitizer"
 
 printf '\n==== %s\n' "bounded fuzz runs"
 bash scripts/fuzz.sh --bounded

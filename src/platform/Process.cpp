@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kestrova::platform {
 namespace {
 
@@ -44,6 +48,11 @@ void exitProcess(int status) {
     // The standard C++ streams write through C's (they are synchronised with stdio), so this
     // flushes what they wrote as well, without the presenter linking them in.
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _exit skips the leak check that the address sanitizer runs at exit: an instrumented build
+    // runs it here, and a leak ends the process with the checker's status instead.
+    __lsan_do_leak_check();
+#endif
     ::_exit(status);
 }
 

@@ -1,8 +1,12 @@
 """Under real window managers: a failure shown behind another window can be found without the
-focus moving, and the window that cannot be minimized stays on screen."""
+focus moving, the window that cannot be minimized stays on screen, and the bar sends no frame
+while the window is on another workspace."""
+import re
+
 import pytest
 
 from harness import x11
+from harness.render_requests import CompositeCounter, connections_of
 from harness.session_files import write_atomically
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from presenter_window import start_presenter
@@ -113,3 +117,38 @@ def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, 
     wait_for(lambda: not showing_desktop(desktop) and "_NET_WM_STATE_HIDDEN" not in state(desktop, window),
              EVENT_TIMEOUT, what="the presenter back with the windows")
     assert desktop.windows_of(process) == [window]
+
+
+def map_state(desktop, window):
+    info = desktop.run(["xwininfo", "-id", str(window)]).stdout.decode()
+    return re.search(r"Map State:\s+(\w+)", info).group(1)
+
+
+def current_workspace(desktop):
+    text = desktop.run(["xprop", "-root", "-notype", "_NET_CURRENT_DESKTOP"]).stdout.decode()
+    return int(text.partition("=")[2] or -1)
+
+
+def test_the_bar_sends_no_frame_while_the_window_is_on_another_workspace(managed):
+    wm, desktop, process, _, window = managed
+    desktop.run(["wmctrl", "-n", "2"])
+    # The sweep's frames come over the painter thread's own connection. Over the toolkit's, a
+    # compositing window manager's change of the focus has GTK draw the window once more.
+    painter = wait_for(lambda: connections_of(desktop.display, process.pid, except_owner_of=window), STARTUP_TIMEOUT,
+                       what="the bar's painter to connect")
+    with CompositeCounter(desktop.display, painter) as composites:
+        # About three composites a frame.
+        wait_for(lambda: composites.count() > 30, EVENT_TIMEOUT, what="the sweep's frames")
+        desktop.run(["wmctrl", "-s", "1"])
+        # Some unmap the window there; compositing ones leave it mapped and only stop showing it.
+        wait_for(lambda: current_workspace(desktop) == 1, EVENT_TIMEOUT, what="%s to show the other workspace" % wm.name)
+        observe(0.5)  # the change reaching the presenter, and a frame already on its way
+        before = composites.count()
+        observe(1.0)
+        assert composites.count() == before, "frames were sent while the window was on another workspace"
+
+        desktop.run(["wmctrl", "-s", "0"])
+        wait_for(lambda: current_workspace(desktop) == 0 and map_state(desktop, window) == "IsViewable", EVENT_TIMEOUT,
+                 what="the window back")
+        shown = composites.count()
+        wait_for(lambda: composites.count() > shown + 30, EVENT_TIMEOUT, what="the sweep to resume")

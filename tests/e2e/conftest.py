@@ -1,4 +1,6 @@
 """Fixtures: a private desktop per test, the presenter binary, and launching it."""
+import os
+
 import pytest
 
 from harness import processes
@@ -36,6 +38,35 @@ def pytest_configure(config):
 def pytest_collection_modifyitems(config, items):
     # The long waits first: with several workers they then overlap the rest of the suite.
     items.sort(key=lambda item: item.get_closest_marker("long_wait") is None)
+
+
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")
+
+
+@pytest.fixture(autouse=True)
+def sanitizer_reports(tmp_path):
+    """In a sanitizer build, each program the test starts writes its reports to a folder of the
+    test's own; any report fails the test, also of a process that ended without a telling status."""
+    if not os.environ.get("KESTROVA_SANITIZED"):
+        yield
+        return
+    folder = tmp_path / "sanitizer-reports"
+    folder.mkdir()
+    saved = {name: os.environ.get(name) for name in SANITIZER_OPTIONS}
+    for name, value in saved.items():
+        os.environ[name] = ":".join(filter(None, [value, "log_path=%s" % (folder / "report")]))
+    try:
+        yield
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+    reports = sorted(folder.iterdir())
+    if reports:
+        pytest.fail("sanitizer reports:\n" + "\n".join(path.read_text(errors="replace") for path in reports),
+                    pytrace=False)
 
 
 @pytest.fixture(scope="session")

@@ -10,6 +10,8 @@ from harness.waiting import observe, wait_for
 import steps
 import texts
 
+pytestmark = pytest.mark.sanitized
+
 MESSAGE = "磁盘空间不足，安装已停止。"
 
 FAILURE_FILES = [

@@ -12,6 +12,8 @@ from harness.waiting import STARTUP_TIMEOUT, observe, wait_for
 import steps
 import texts
 
+pytestmark = pytest.mark.sanitized
+
 
 @pytest.mark.parametrize("log_dir, log_dir_exists, revealed", [
     (None, False, "session"),

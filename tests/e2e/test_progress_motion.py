@@ -1,10 +1,14 @@
 """The bar as people see it: it moves while the installation runs, and stands still once the
 outcome is shown, with the outcome's picture (no frame of the sweep drawn after it)."""
+import pytest
+
 from harness import screenshots
 from harness.waiting import wait_for
 
 import steps
 import texts
+
+pytestmark = pytest.mark.sanitized
 
 
 def bar_area(presenter):

@@ -3,8 +3,12 @@ import calendar
 import re
 import time
 
+import pytest
+
 from harness import session_files, x11
 from harness.waiting import STARTUP_TIMEOUT
+
+pytestmark = pytest.mark.sanitized
 
 READY_PATTERN = re.compile(rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ")
 

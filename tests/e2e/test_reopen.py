@@ -15,6 +15,8 @@ from harness.waiting import observe, wait_for
 import steps
 import texts
 
+pytestmark = pytest.mark.sanitized
+
 
 @pytest.mark.parametrize("layout", recording_apps.LAYOUTS)
 def test_reopen_starts_the_app_which_outlives_the_presenter(launch, desktop, session_dir, tmp_path, layout):

@@ -6,6 +6,8 @@ from harness.scenario import start_driver
 
 import texts
 
+pytestmark = pytest.mark.sanitized
+
 
 @pytest.mark.parametrize("target, footer", [
     ("1.3.0", texts.footer_updated_to("1.3.0")),

@@ -9,6 +9,8 @@ from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
 
 import texts
 
+pytestmark = pytest.mark.sanitized
+
 WIDTH, HEIGHT = 430, 260
 
 

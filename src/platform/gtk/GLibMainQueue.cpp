@@ -10,7 +10,7 @@
 namespace kestrova::platform::gtk {
 
 gboolean GLibMainQueue::drain(gpointer data) {
-    auto& pending = **static_cast<std::shared_ptr<Pending>*>(data);
+    auto& pending = *static_cast<Pending*>(data);
     std::deque<std::function<void()>> batch;
     {
         const std::lock_guard lock(pending.mutex);
@@ -21,7 +21,13 @@ gboolean GLibMainQueue::drain(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void GLibMainQueue::releasePending(gpointer data) { delete static_cast<std::shared_ptr<Pending>*>(data); }
+void GLibMainQueue::releasePending(gpointer data) {
+    auto& pending = *static_cast<Pending*>(data);
+    // Declared before the lock, so the last reference goes (and the mutex with it) after unlocking.
+    std::shared_ptr<Pending> released;
+    const std::lock_guard lock(pending.mutex);
+    if (--pending.sources == 0) released = std::move(pending.keptAlive);
+}
 
 GLibMainQueue::GLibMainQueue() : pending_(std::make_shared<Pending>()) {}
 
@@ -32,11 +38,10 @@ void GLibMainQueue::async(std::function<void()> block) {
         pending_->blocks.push_back(std::move(block));
         scheduleDrain = !pending_->drainScheduled;
         pending_->drainScheduled = true;
+        if (scheduleDrain && pending_->sources++ == 0) pending_->keptAlive = pending_;
     }
     // g_idle_add_full attaches to the default context and wakes it, from whatever thread.
-    if (scheduleDrain) {
-        g_idle_add_full(G_PRIORITY_DEFAULT, drain, new std::shared_ptr<Pending>(pending_), releasePending);
-    }
+    if (scheduleDrain) g_idle_add_full(G_PRIORITY_DEFAULT, drain, pending_.get(), releasePending);
 }
 
 void GLibMainQueue::asyncAfter(Seconds delay, std::function<void()> block) {

@@ -23,10 +23,15 @@ public:
 
 private:
     // What the idle source drains; shared so a block queued late never reaches a freed queue.
+    // While an idle source holds it, it keeps itself alive. The sources get it made before any
+    // thread queued a block, and find everything else under its mutex: GLib's own locks order
+    // the hand-over as well, but a thread checker does not see them.
     struct Pending {
         std::mutex mutex;
         std::deque<std::function<void()>> blocks;
         bool drainScheduled = false;
+        int sources = 0;
+        std::shared_ptr<Pending> keptAlive;
     };
     static gboolean drain(gpointer pending);
     static void releasePending(gpointer pending);

@@ -17,6 +17,7 @@
 #include "platform/gtk/ProgressBarGeometry.h"
 #include "platform/gtk/SweepPainter.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrender.h>
 #include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
@@ -60,6 +61,16 @@ struct KestrovaProgressBar {
     // Made at the first sweep on X11; null before, and where it could not be made.
     kestrova::platform::gtk::SweepPainter* painter;
     bool painterUnavailable;
+    // The toplevel whose X window the bar lies in, while the bar is realized, and what its
+    // events say, while the toolkit still counts every widget in it as mapped: a window manager
+    // unmaps it on another workspace, or (compositing ones) leaves it mapped there and only
+    // stops showing it; it iconifies it when it is minimised.
+    GtkWidget* toplevel;
+    GdkWindow* rootWindow;
+    gulong toplevelHandlers[4];
+    bool toplevelUnmapped;
+    bool toplevelIconified;
+    bool toplevelOnOtherWorkspace;
     int surfaceWidth;
     int surfaceHeight;
     int surfaceScale;
@@ -330,7 +341,8 @@ gboolean frameDue(gpointer data) {
 
 // The timer runs only while there is motion to show on screen.
 void updateFrameTimer(KestrovaProgressBar* bar) {
-    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar));
+    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar)) && !bar->toplevelUnmapped &&
+                        !bar->toplevelIconified && !bar->toplevelOnOtherWorkspace;
     if (!wanted && bar->painter) bar->painter->stop();
     if (wanted && bar->painter && bar->painter->isDrawing()) return;
     // The first frame, and the hand-over to the painter, come one interval after the map.
@@ -345,6 +357,121 @@ void updateFrameTimer(KestrovaProgressBar* bar) {
 }
 
 // Widget
+
+// A window manager's workspace number on the window (_NET_WM_DESKTOP) or the screen's current one
+// on the root window (_NET_CURRENT_DESKTOP); -1 when it is not set.
+long workspaceProperty(Display* display, ::Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    long workspace = -1;
+    if (XGetWindowProperty(display, window, gdk_x11_get_xatom_by_name(name), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1) {
+        // Xlib hands 32-bit items over as longs.
+        workspace = static_cast<long>(*reinterpret_cast<unsigned long*>(data) & 0xffffffffUL);
+    }
+    if (data) XFree(data);
+    return workspace;
+}
+
+// Whether the window manager keeps the toplevel on a workspace other than the one shown. A window
+// on every workspace (0xffffffff), or one without either property, counts as shown.
+bool onOtherWorkspace(KestrovaProgressBar* bar) {
+    GdkWindow* window = bar->toplevel ? gtk_widget_get_window(bar->toplevel) : nullptr;
+    if (!window || !GDK_IS_X11_WINDOW(window)) return false;
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    const long workspace = workspaceProperty(display, GDK_WINDOW_XID(window), "_NET_WM_DESKTOP");
+    const long current = workspaceProperty(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP");
+    return workspace >= 0 && workspace != 0xffffffffL && current >= 0 && workspace != current;
+}
+
+gboolean toplevelMapped(GtkWidget*, GdkEvent*, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelUnmapped = false;
+    bar->toplevelOnOtherWorkspace = onOtherWorkspace(bar);
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+gboolean toplevelUnmappedEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelUnmapped = true;
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+gboolean toplevelStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    KestrovaProgressBar* bar = asBar(data);
+    bar->toplevelIconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    updateFrameTimer(bar);
+    return FALSE;
+}
+
+void workspacesMayHaveChanged(KestrovaProgressBar* bar) {
+    const bool other = onOtherWorkspace(bar);
+    if (other == bar->toplevelOnOtherWorkspace) return;
+    bar->toplevelOnOtherWorkspace = other;
+    updateFrameTimer(bar);
+}
+
+gboolean toplevelPropertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
+    if (event->atom == gdk_atom_intern_static_string("_NET_WM_DESKTOP")) workspacesMayHaveChanged(asBar(data));
+    return FALSE;
+}
+
+// The root window's property changes reach GDK's event filters only.
+GdkFilterReturn rootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<const XEvent*>(native);
+    if (event->type == PropertyNotify && event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_CURRENT_DESKTOP")) {
+        workspacesMayHaveChanged(asBar(data));
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+void watchToplevel(KestrovaProgressBar* bar) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(bar));
+    if (!gtk_widget_is_toplevel(toplevel)) return;
+    bar->toplevel = toplevel;
+    bar->toplevelHandlers[0] = g_signal_connect(toplevel, "map-event", G_CALLBACK(toplevelMapped), bar);
+    bar->toplevelHandlers[1] = g_signal_connect(toplevel, "unmap-event", G_CALLBACK(toplevelUnmappedEvent), bar);
+    bar->toplevelHandlers[2] = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(toplevelStateChanged), bar);
+    bar->toplevelHandlers[3] =
+        g_signal_connect(toplevel, "property-notify-event", G_CALLBACK(toplevelPropertyChanged), bar);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    bar->toplevelIconified = window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    bar->toplevelUnmapped = false;
+    if (window && GDK_IS_X11_WINDOW(window)) {
+        GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
+        gdk_window_set_events(window,
+                              static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
+        // Added to what GDK selects on the root window over the same connection.
+        Display* display = GDK_WINDOW_XDISPLAY(root);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, GDK_WINDOW_XID(root), &attributes)) {
+            XSelectInput(display, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
+        }
+        gdk_window_add_filter(root, rootEvent, bar);
+        bar->rootWindow = root;
+    }
+    bar->toplevelOnOtherWorkspace = onOtherWorkspace(bar);
+}
+
+void unwatchToplevel(KestrovaProgressBar* bar) {
+    if (!bar->toplevel) return;
+    if (bar->rootWindow) gdk_window_remove_filter(bar->rootWindow, rootEvent, bar);
+    bar->rootWindow = nullptr;
+    for (gulong& handler : bar->toplevelHandlers) {
+        g_signal_handler_disconnect(bar->toplevel, handler);
+        handler = 0;
+    }
+    bar->toplevel = nullptr;
+    bar->toplevelUnmapped = false;
+    bar->toplevelIconified = false;
+    bar->toplevelOnOtherWorkspace = false;
+}
 
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
     paint(asBar(widget), cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
@@ -371,9 +498,11 @@ void realize(GtkWidget* widget) {
     gtk_widget_set_window(widget, window);
     gtk_widget_register_window(widget, window);
     gtk_widget_set_realized(widget, TRUE);
+    watchToplevel(asBar(widget));
 }
 
 void unrealize(GtkWidget* widget) {
+    unwatchToplevel(asBar(widget));
     releaseSurfaces(asBar(widget));
     GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->unrealize(widget);
 }
@@ -448,6 +577,12 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     bar->segmentDeviceWidth = 0;
     bar->painter = nullptr;
     bar->painterUnavailable = false;
+    bar->toplevel = nullptr;
+    bar->rootWindow = nullptr;
+    for (gulong& handler : bar->toplevelHandlers) handler = 0;
+    bar->toplevelUnmapped = false;
+    bar->toplevelIconified = false;
+    bar->toplevelOnOtherWorkspace = false;
     bar->surfaceWidth = 0;
     bar->surfaceHeight = 0;
     bar->surfaceScale = 0;

@@ -1,7 +1,9 @@
 // A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
 // [X] determinate fill by value; indeterminate sweep while animating; empty track when stopped
-// [X] about 31 frames per second while sweeping, and no timer or drawing at all when still or
-//     unmapped
+// [X] about 31 frames per second while sweeping, and no timer or drawing at all when still,
+//     unmapped, or in a window that the window manager has minimised or keeps on a workspace
+//     not shown (unmapped there, or mapped by a compositing one); the sweep resumes as soon as
+//     the window is shown again
 // [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, by a
 //     thread of their own: the main loop does not wake for them; exposures still go through
 //     GTK. On Wayland a main-loop timer asks GTK to redraw the bar
