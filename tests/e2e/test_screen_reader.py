@@ -5,7 +5,7 @@ output and compared without spaces and punctuation.
 """
 import pytest
 
-from harness import recording_apps
+from harness import recording_apps, roles
 from harness.scenario import start_driver
 from harness.screen_reader import ScreenReader
 
@@ -14,12 +14,9 @@ import texts
 
 MESSAGE = "磁盘空间不足，安装已停止。"
 FOOTER = texts.footer_with_versions("1.2.0", "1.3.0")
-
-
-def reopen_focused(presenter):
-    """The focused button as Orca names it: with libatspi's word for its role, in English under the
-    desktop's C.UTF-8 locale ("push button" in libatspi 2.46, "button" in 2.56)."""
-    return texts.REOPEN_BUTTON + " " + presenter.desktop.agent.spoken_role("push button")
+# Orca names the focused button with libatspi's word for its role, in English under the desktop's
+# C.UTF-8 locale ("push button" in libatspi 2.46, "button" in 2.56).
+REOPEN_FOCUSED = texts.REOPEN_BUTTON + " " + roles.PUSH_BUTTON
 
 
 @pytest.fixture
@@ -38,13 +35,13 @@ def launch_only(presenter, session_dir, tmp_path):
 def failure(presenter, session_dir, tmp_path):
     steps.fail_installation(presenter, session_dir, MESSAGE)
     # The focus moves to the reopen button, which the screen reader names.
-    return [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED, reopen_focused(presenter)]
+    return [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED, REOPEN_FOCUSED]
 
 
 def long_wait(presenter, session_dir, tmp_path):
     presenter.wait_for_frame(steps.buttons_showing, "the long-wait buttons", timeout=120 + 60)
     return [texts.DETAIL_TAKING_LONGER, texts.TITLE_LONG_WAIT, texts.DETAIL_LONG_WAIT, texts.FOOTER_LONG_WAIT,
-            reopen_focused(presenter)]
+            REOPEN_FOCUSED]
 
 
 def reopen_failure(presenter, session_dir, tmp_path):
@@ -102,7 +99,7 @@ def test_screen_reader_hears_every_display(screen_reader, launch, session_dir, t
                 if text != texts.DETAIL_TAKING_LONGER and screen_reader.times_said(text) != 1}
     assert not repeated, "said more than once: %r in %r" % (repeated, screen_reader.spoken())
     # What changed comes before the button that takes the focus because of it.
-    focused = [text for text in expected if text.startswith(texts.REOPEN_BUTTON + " ")]
-    if focused:
-        late = [text for text in expected[:expected.index(focused[0])] if screen_reader.first_said(text) > screen_reader.first_said(focused[0])]
+    if REOPEN_FOCUSED in expected:
+        late = [text for text in expected[:expected.index(REOPEN_FOCUSED)]
+                if screen_reader.first_said(text) > screen_reader.first_said(REOPEN_FOCUSED)]
         assert not late, "heard after the focused button: %r in %r" % (late, screen_reader.spoken())

@@ -5,7 +5,7 @@ import time
 
 import pytest
 
-from harness import processes, session_files, x11
+from harness import processes, roles, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.scenario import start_driver
 from harness.silent_display import SilentXDisplay
@@ -58,7 +58,7 @@ def wait_for_window(presenter):
         if presenter.exited():
             raise AssertionError("presenter exited before showing a window; output:\n%s" % presenter.output_text())
         frame = presenter.frame(extents=True)
-        return frame if frame is not None and frame.find_all("push button") else None
+        return frame if frame is not None and frame.find_all(roles.PUSH_BUTTON) else None
     return wait_for(shown, STARTUP_TIMEOUT, what="the presenter's window")
 
 

@@ -30,8 +30,12 @@ def linked_libraries(program):
     dynamic = subprocess.run(["readelf", "-d", "-W", str(program)], capture_output=True, text=True,
                              check=True).stdout
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic)
-    resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", subprocess.run(
-        ["ldd", str(program)], capture_output=True, text=True, check=True).stdout, re.MULTILINE))
+    resolved = {}
+    for line in subprocess.run(["ldd", str(program)], capture_output=True, text=True, check=True).stdout.splitlines():
+        # "libgtk-3.so.0 => /lib/.../libgtk-3.so.0 (0x...)", or the loader as "/lib64/ld-linux-x86-64.so.2 (0x...)"
+        found = re.match(r"\s*(?:(\S+) => )?(/\S+) \(", line)
+        if found:
+            resolved[found.group(1) or os.path.basename(found.group(2))] = found.group(2)
     return {name: resolved.get(name) for name in needed}
 
 

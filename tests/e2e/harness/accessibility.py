@@ -45,10 +45,6 @@ class AccessibilityAgent:
     def do_action(self, pid, role, name, action="click"):
         return self.request("action", pid=pid, role=role, name=name, action=action)["done"]
 
-    def spoken_role(self, role):
-        """The words this desktop's libatspi has for a role, which screen readers say after a name."""
-        return self.request("spoken_role", role=role)["name"]
-
     def history(self, pid):
         """Events recorded since the agent started: text, name and showing changes."""
         return self.request("history", pid=pid)["events"]

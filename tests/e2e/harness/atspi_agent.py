@@ -44,23 +44,6 @@ def application_of(pid):
     return None
 
 
-def role_of(node):
-    """The role by its identity, in the words libatspi 2.46 gave it ("push button").
-
-    libatspi's own names for roles are its display texts, and they change between releases
-    (2.56 says "button"); the role's enumeration value does not.
-    """
-    return Atspi.Role(node.get_role()).value_nick.replace("-", " ")
-
-
-def spoken_role(role):
-    """What libatspi calls a role (given as role_of names it) for screen readers to say."""
-    value = getattr(Atspi.Role, role.upper().replace(" ", "_"))
-    if hasattr(Atspi, "role_get_localized_name"):
-        return Atspi.role_get_localized_name(value)
-    return Atspi.role_get_name(value)
-
-
 def text_of(node):
     if node.get_text_iface() is None:
         return None
@@ -80,7 +63,7 @@ def actions_of(node):
 
 def describe(node, with_extents):
     entry = {
-        "role": role_of(node),
+        "role": node.get_role_name(),
         "name": node.get_name(),
         "description": node.get_description(),
         "text": text_of(node),
@@ -102,7 +85,7 @@ def describe(node, with_extents):
 
 
 def find(node, role, name):
-    if role_of(node) == role and node.get_name() == name:
+    if node.get_role_name() == role and node.get_name() == name:
         return node
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)
@@ -120,7 +103,7 @@ def on_event(event):
             "t": time.monotonic(),
             "type": event.type,
             "pid": source.get_process_id(),
-            "role": role_of(source),
+            "role": source.get_role_name(),
             "name": source.get_name(),
             "text": text_of(source),
             # What was inserted: the live text may already have changed again when this runs.
@@ -152,8 +135,6 @@ def handle(request):
     op = request["op"]
     if op == "ping":
         return {}
-    if op == "spoken_role":
-        return {"name": spoken_role(request["role"])}
     if op == "history":
         return {"events": [e for e in history if e["pid"] == request["pid"]]}
     app = application_of(request["pid"])
