@@ -11,7 +11,7 @@ from harness.scenario import start_driver
 from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
-from harness.wayland import COMPOSITORS, CompositorDidNotStart, WaylandDesktop, compositor_available
+from harness.wayland import COMPOSITORS, CompositorDidNotStart, WaylandDesktop, compositor_unavailable
 
 import steps
 import texts
@@ -22,7 +22,8 @@ OPTIONAL_COMPOSITORS = ("mutter", "cage")
 
 def compositor(name, xwayland=False):
     return pytest.param((name, xwayland), id=name + ("-with-xwayland" if xwayland else ""),
-                        marks=pytest.mark.skipif(not compositor_available(name), reason="%s is not installed" % name))
+                        marks=pytest.mark.skipif(compositor_unavailable(name) is not None,
+                                                 reason=compositor_unavailable(name) or ""))
 
 
 @pytest.fixture
