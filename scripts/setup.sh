@@ -3,7 +3,28 @@
 # Packages already installed are left alone, so a second run is quick.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
+
+# The release's number; testing and unstable have none and count as newer than every release.
+release=$( (. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") | cut -d. -f1)
+if ! [[ "$release" =~ ^[0-9]+$ ]]; then release=999; fi
+
+# A line is a package name, optionally followed by the releases it is for (">=13", "<13").
+for_this_release() {
+  local condition=$1
+  [ -z "$condition" ] && return 0
+  case "$condition" in
+    '>='*) [ "$release" -ge "${condition#>=}" ] ;;
+    '<'*) [ "$release" -lt "${condition#<}" ] ;;
+    *) echo "scripts/packages.txt: unknown release condition '$condition'" >&2; exit 1 ;;
+  esac
+}
+
+wanted=()
+while read -r package condition _; do
+  case "$package" in '' | '#'*) continue ;; esac
+  if for_this_release "$condition"; then wanted+=("$package"); fi
+done < "$here/packages.txt"
+
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -2,6 +2,7 @@
 import json
 from collections import namedtuple
 
+from harness import roles
 from harness.screenshots import capture as capture_window
 from harness.session_files import write_atomically
 from harness.waiting import STARTUP_TIMEOUT, wait_for
@@ -54,7 +55,7 @@ def still_capture(desktop, window, work_dir, name="window"):
     return shots[-1]
 
 
-VIEW_ROLES = ("icon", "label", "push button", "progress bar")
+VIEW_ROLES = ("icon", "label", roles.PUSH_BUTTON, "progress bar")
 
 
 def laid_out(desktop, display):
@@ -66,5 +67,5 @@ def laid_out(desktop, display):
             return None
         nodes = [node for node in frame.walk() if node.role in VIEW_ROLES and node.showing]
         boxes = {(node.role, node.text or node.name): tuple(node.extents) for node in nodes}
-        return boxes if len(boxes) == len(nodes) and any(role == "push button" for role, _ in boxes) else None
+        return boxes if len(boxes) == len(nodes) and any(role == roles.PUSH_BUTTON for role, _ in boxes) else None
     return wait_for(complete, STARTUP_TIMEOUT, what="the failure display's accessible views")

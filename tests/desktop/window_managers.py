@@ -2,6 +2,7 @@
 import re
 import shutil
 from collections import namedtuple
+from pathlib import Path
 
 import pytest
 
@@ -10,16 +11,23 @@ from harness.waiting import STARTUP_TIMEOUT, wait_for
 # raises: raises a window that asks for it without handing it the focus, so the presenter asks.
 # minimizes: iconifies on a pager's request (WM_CHANGE_STATE) whatever the motif hints say.
 # iconic_stays_mapped: keeps an iconified window mapped, so only an activation could show it again.
-WindowManager = namedtuple("WindowManager", "name argv raises minimizes iconic_stays_mapped")
+# services: desktop entries (autostart) of daemons the window manager's own keys need, started
+# first where installed; a release that has the window manager start them itself has none.
+WindowManager = namedtuple("WindowManager", "name argv raises minimizes iconic_stays_mapped services",
+                           defaults=((),))
 
 WINDOW_MANAGERS = [
     WindowManager("openbox", ["openbox", "--sm-disable"], True, True, False),
     WindowManager("xfwm4", ["xfwm4", "--compositor=off"], False, True, False),
     WindowManager("metacity", ["metacity", "--sm-disable", "--composite"], False, True, False),
     WindowManager("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], False, False, False),
-    WindowManager("kwin", ["kwin_x11", "--replace"], False, True, False),
+    # KWin 6 leaves its global shortcuts, Alt+Tab among them, to a daemon that the Plasma session
+    # starts; KWin 5 has them served by one that D-Bus activates.
+    WindowManager("kwin", ["kwin_x11", "--replace"], False, True, False,
+                  services=("/etc/xdg/autostart/kglobalacceld.desktop",)),
     WindowManager("marco", ["marco", "--sm-disable", "--composite"], False, True, False),
-    WindowManager("muffin", ["muffin", "--replace"], False, True, True),
+    # Muffin 6 starts as a Wayland compositor unless told otherwise.
+    WindowManager("muffin", ["muffin", "--x11", "--replace"], False, True, True),
 ]
 
 
@@ -47,8 +55,23 @@ def showing_desktop(desktop):
     return text.strip().endswith("= 1")
 
 
+def autostart_command(entry):
+    """The command line of an autostart desktop entry, or None when it is not installed."""
+    try:
+        lines = Path(entry).read_text().splitlines()
+    except FileNotFoundError:
+        return None
+    commands = [line.partition("=")[2].split() for line in lines if line.startswith("Exec=")]
+    return commands[0] if commands else None
+
+
 def start(desktop, wm):
-    """Starts the window manager and waits until it has announced itself on the root window."""
+    """Starts the window manager, after the services its keys need, and waits until it has
+    announced itself on the root window."""
+    for entry in wm.services:
+        command = autostart_command(entry)
+        if command is not None:
+            desktop.spawn(command, log_name=Path(entry).stem)
     process = desktop.spawn(wm.argv, log_name=wm.name)
 
     def announced():

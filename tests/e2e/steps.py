@@ -1,5 +1,5 @@
 """Sequences several tests share: bringing a shown presenter into a given state."""
-from harness import processes
+from harness import processes, roles
 from harness.scenario import start_driver
 
 import texts
@@ -14,7 +14,7 @@ def fail_installation(presenter, session_dir, message="磁盘空间不足，安�
 
 
 def buttons_showing(frame):
-    buttons = [frame.find("push button", name) for name in (texts.REOPEN_BUTTON, texts.SHOW_LOG_BUTTON)]
+    buttons = [frame.find(roles.PUSH_BUTTON, name) for name in (texts.REOPEN_BUTTON, texts.SHOW_LOG_BUTTON)]
     return all(button.showing for button in buttons)
 
 

@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import processes, recording_apps, screenshots, session_files, x11
+from harness import processes, recording_apps, roles, screenshots, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
@@ -171,7 +171,7 @@ def test_detail_keeps_two_lines_whatever_the_message_holds_and_the_buttons_stay_
     progress = frame.find("progress bar").extents
     assert detail.extents[1] + detail.extents[3] <= progress[1], "detail %r runs into the bar %r" % (
         detail.extents, progress)
-    for node in [detail, frame.find("progress bar"), *frame.find_all("label"), *frame.find_all("push button")]:
+    for node in [detail, frame.find("progress bar"), *frame.find_all("label"), *frame.find_all(roles.PUSH_BUTTON)]:
         assert inside_the_window(node.extents), "%s %r is not inside the window" % (node, node.extents)
     # Nothing of the text is drawn beside its box (Pango once let a line of a huge text run on).
     x, y, width, height = detail.extents

@@ -1,6 +1,6 @@
 """The window with the keyboard alone: the buttons that appear take the focus, never from another
 application, and one Return presses the reopen button."""
-from harness import recording_apps
+from harness import recording_apps, roles
 from harness.waiting import observe, wait_for
 
 import steps
@@ -9,7 +9,7 @@ import texts
 
 def focused_button(presenter):
     frame = presenter.frame()
-    focused = [node.name for node in frame.find_all("push button") if "focused" in node.states] if frame else []
+    focused = [node.name for node in frame.find_all(roles.PUSH_BUTTON) if "focused" in node.states] if frame else []
     return focused[0] if len(focused) == 1 else None
 
 

@@ -5,7 +5,7 @@ output and compared without spaces and punctuation.
 """
 import pytest
 
-from harness import recording_apps
+from harness import recording_apps, roles
 from harness.scenario import start_driver
 from harness.screen_reader import ScreenReader
 
@@ -14,8 +14,9 @@ import texts
 
 MESSAGE = "磁盘空间不足，安装已停止。"
 FOOTER = texts.footer_with_versions("1.2.0", "1.3.0")
-# Orca names the focused button with its role, in English under the desktop's C.UTF-8 locale.
-REOPEN_FOCUSED = texts.REOPEN_BUTTON + " push button"
+# Orca names the focused button with libatspi's word for its role, in English under the desktop's
+# C.UTF-8 locale ("push button" in libatspi 2.46, "button" in 2.56).
+REOPEN_FOCUSED = texts.REOPEN_BUTTON + " " + roles.PUSH_BUTTON
 
 
 @pytest.fixture
@@ -97,3 +98,8 @@ def test_screen_reader_hears_every_display(screen_reader, launch, session_dir, t
     repeated = {text: screen_reader.times_said(text) for text in expected
                 if text != texts.DETAIL_TAKING_LONGER and screen_reader.times_said(text) != 1}
     assert not repeated, "said more than once: %r in %r" % (repeated, screen_reader.spoken())
+    # What changed comes before the button that takes the focus because of it.
+    if REOPEN_FOCUSED in expected:
+        late = [text for text in expected[:expected.index(REOPEN_FOCUSED)]
+                if screen_reader.first_said(text) > screen_reader.first_said(REOPEN_FOCUSED)]
+        assert not late, "heard after the focused button: %r in %r" % (late, screen_reader.spoken())

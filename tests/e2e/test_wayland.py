@@ -5,13 +5,13 @@ import time
 
 import pytest
 
-from harness import processes, session_files, x11
+from harness import processes, roles, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.scenario import start_driver
 from harness.silent_display import SilentXDisplay
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
-from harness.wayland import COMPOSITORS, CompositorDidNotStart, WaylandDesktop, compositor_available
+from harness.wayland import COMPOSITORS, CompositorDidNotStart, WaylandDesktop, compositor_unavailable
 
 import steps
 import texts
@@ -22,7 +22,8 @@ OPTIONAL_COMPOSITORS = ("mutter", "cage")
 
 def compositor(name, xwayland=False):
     return pytest.param((name, xwayland), id=name + ("-with-xwayland" if xwayland else ""),
-                        marks=pytest.mark.skipif(not compositor_available(name), reason="%s is not installed" % name))
+                        marks=pytest.mark.skipif(compositor_unavailable(name) is not None,
+                                                 reason=compositor_unavailable(name) or ""))
 
 
 @pytest.fixture
@@ -58,7 +59,7 @@ def wait_for_window(presenter):
         if presenter.exited():
             raise AssertionError("presenter exited before showing a window; output:\n%s" % presenter.output_text())
         frame = presenter.frame(extents=True)
-        return frame if frame is not None and frame.find_all("push button") else None
+        return frame if frame is not None and frame.find_all(roles.PUSH_BUTTON) else None
     return wait_for(shown, STARTUP_TIMEOUT, what="the presenter's window")
 
 

@@ -4,7 +4,7 @@ from collections import Counter
 
 import pytest
 
-from harness import x11
+from harness import roles, x11
 from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH
 
 import texts
@@ -40,7 +40,7 @@ def test_accessible_tree_names_every_part(shown):
     assert labels == Counter([texts.TITLE_UPDATING, detail, texts.footer_with_versions("1.2.0", "1.3.0")])
 
     for name in (texts.REOPEN_BUTTON, texts.SHOW_LOG_BUTTON):
-        button = frame.find("push button", name)
+        button = frame.find(roles.PUSH_BUTTON, name)
         assert "click" in button.actions
         assert not button.showing, "%s is on screen before anything went wrong" % name
 

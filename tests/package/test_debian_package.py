@@ -1,6 +1,7 @@
 """The Debian package: its fields and files, its programs run from the unpacked files, and a real install."""
 import gzip
 import os
+import re
 import shutil
 import subprocess
 
@@ -16,6 +17,7 @@ PROGRAMS = ("usr/bin/KestrovaUpdatePresenter", "usr/bin/KestrovaPresenterReplay"
 MANUAL_PAGES = ("usr/share/man/man1/KestrovaUpdatePresenter.1.gz", "usr/share/man/man1/KestrovaPresenterReplay.1.gz")
 ICON = "usr/share/icons/hicolor/scalable/apps/kestrova-icon.svg"
 DESKTOP_ENTRY = "usr/share/applications/KestrovaUpdatePresenter.desktop"
+UTF8PROC_NOTICE = "usr/share/doc/kestrova-update-presenter/utf8proc-copyright"
 
 
 def field(deb, name):
@@ -23,14 +25,46 @@ def field(deb, name):
                           text=True).stdout.strip()
 
 
-def test_control_fields_name_the_package_and_what_it_needs(deb):
+def linked_libraries(program):
+    """The shared libraries a program names (not those they pull in), as paths on this machine."""
+    dynamic = subprocess.run(["readelf", "-d", "-W", str(program)], capture_output=True, text=True,
+                             check=True).stdout
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic)
+    resolved = {}
+    for line in subprocess.run(["ldd", str(program)], capture_output=True, text=True, check=True).stdout.splitlines():
+        # "libgtk-3.so.0 => /lib/.../libgtk-3.so.0 (0x...)", or the loader as "/lib64/ld-linux-x86-64.so.2 (0x...)"
+        found = re.match(r"\s*(?:(\S+) => )?(/\S+) \(", line)
+        if found:
+            resolved[found.group(1) or os.path.basename(found.group(2))] = found.group(2)
+    return {name: resolved.get(name) for name in needed}
+
+
+def package_holding(path):
+    """The package of this release that installed the file; dpkg may know it under /lib or /usr/lib."""
+    real = os.path.realpath(path)
+    for candidate in (real, real.removeprefix("/usr"), "/usr" + real):
+        found = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
+        if found.returncode == 0:
+            return found.stdout.split(":")[0]
+    raise AssertionError("no package holds %s" % real)
+
+
+def test_control_fields_name_the_package_and_what_it_needs(deb, unpacked):
     assert field(deb, "Package") == PACKAGE
     assert field(deb, "Architecture") == subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                                                         text=True, check=True).stdout.strip()
     depends = [alternative.strip() for alternative in field(deb, "Depends").split(",")]
     names = {option.split()[0] for alternatives in depends for option in alternatives.split("|")}
-    # Found by dpkg-shlibdeps from what the programs link.
-    assert {"libgtk-3-0", "libc6", "libstdc++6", "libutf8proc2"} <= names
+    # Found by dpkg-shlibdeps from what the programs link: the packages of those libraries on the
+    # release the package is built on, whose names change from release to release.
+    linked = {}
+    for program in PROGRAMS:
+        linked.update(linked_libraries(unpacked / program))
+    assert "libgtk-3.so.0" in linked and None not in linked.values(), linked
+    assert {package_holding(path) for path in linked.values()} <= names, linked
+    # utf8proc is linked in: its library's name differs between releases, and the package installs on each.
+    assert not [name for name in linked if name.startswith("libutf8proc")], linked
+    assert not [name for name in names if name.startswith("libutf8proc")], names
     # Loaded at run time without being linked: the font of the Chinese texts. apt takes the first
     # alternative on a fresh install, and that one must have a bold face for the title.
     fonts = [alternatives.split("|") for alternatives in depends if "fonts-" in alternatives]
@@ -40,7 +74,7 @@ def test_control_fields_name_the_package_and_what_it_needs(deb):
 def test_files_are_the_programs_icon_desktop_entry_and_manual_pages_under_usr(deb, unpacked):
     listed = subprocess.run(["dpkg-deb", "-c", str(deb)], check=True, capture_output=True, text=True).stdout
     files = sorted(line.split()[-1][2:] for line in listed.splitlines() if not line.startswith("d"))
-    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY))
+    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE))
     for program in PROGRAMS:
         assert os.stat(unpacked / program).st_mode & 0o777 == 0o755
         sections = subprocess.run(["readelf", "-S", "-W", str(unpacked / program)], capture_output=True, text=True,
@@ -52,6 +86,7 @@ def test_files_are_the_programs_icon_desktop_entry_and_manual_pages_under_usr(de
     for page in MANUAL_PAGES:
         source = REPOSITORY / "docs" / os.path.basename(page)[:-len(".gz")]
         assert gzip.decompress((unpacked / page).read_bytes()) == source.read_bytes()
+    assert "Permission is hereby granted" in (unpacked / UTF8PROC_NOTICE).read_text()
 
 
 @pytest.mark.parametrize("arguments", [[], ["--session-dir", "session"], ["--session-dir", " ", "--app-path", "/a"]])
@@ -112,5 +147,5 @@ def test_installed_package_runs_a_successful_update_and_removes_cleanly(deb, tmp
             run_success_scenario(desktop, "/usr/bin/KestrovaUpdatePresenter", tmp_path)
     finally:
         subprocess.run(["apt-get", "remove", "-y", "-q", PACKAGE], capture_output=True, timeout=600, env=environment)
-    for path in PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY):
+    for path in PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE):
         assert not os.path.exists("/" + path)

@@ -52,7 +52,7 @@ void onWindowActivated(GtkWindow* window, GParamSpec*, gpointer data) {
     g_object_unref(shown);
 }
 
-gboolean offerFocusWhenIdle(gpointer shown) {
+gboolean offerFocusLater(gpointer shown) {
     offerFocus(GTK_WIDGET(shown));
     return G_SOURCE_REMOVE;
 }
@@ -60,8 +60,12 @@ gboolean offerFocusWhenIdle(gpointer shown) {
 } // namespace
 
 void focusFirstButtonWhenShown(GtkWidget* shown) {
-    // An idle of the same priority as the label announcements, queued after them.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, offerFocusWhenIdle, g_object_ref(shown), g_object_unref);
+    // Later than the label announcements, which go out at the next idle: a screen reader that
+    // takes focus changes out of its queue before other events (Orca does since version 45) would
+    // otherwise name the button before the texts that explain why it appeared. By then it has
+    // taken the announcement, and speaks the button after it.
+    g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, focusDelayAfterShowMs, offerFocusLater, g_object_ref(shown),
+                       g_object_unref);
 }
 
 } // namespace kestrova::platform::gtk

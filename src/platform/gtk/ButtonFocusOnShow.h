@@ -2,8 +2,8 @@
 // its first button takes it, so one Return or Space presses it.
 // [X] only while the window is the active one: the focus is never taken from another application;
 //     a row that appeared meanwhile offers its button when the user comes to the window
-// [X] after the step that showed the row has been announced, so a screen reader speaks what
-//     changed before the focused button
+// [X] a moment after the step that showed the row has been announced, so a screen reader speaks
+//     what changed before the focused button, also one that handles focus changes first
 // [ ] a focus already held in the window is left where it is, even when its widget is about to go
 #pragma once
 
@@ -13,5 +13,10 @@ namespace kestrova::platform::gtk {
 
 // Call when the widget has just been shown; the focus moves a moment later, if it still may.
 void focusFirstButtonWhenShown(GtkWidget* shown);
+
+// How long after the row shows its button takes the focus: time for a screen reader to take the
+// announcement of the texts ahead of the focus change (Orca 48 had within 0.1 s here); a
+// keyboard user who moves the focus sooner keeps it where they put it.
+inline constexpr guint focusDelayAfterShowMs = 500;
 
 } // namespace kestrova::platform::gtk

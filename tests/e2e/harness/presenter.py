@@ -2,7 +2,7 @@
 import os
 from pathlib import Path
 
-from . import processes, x11
+from . import processes, roles, x11
 from .session_files import APP_READY, FINISHED, READY, marker_is_valid, write_atomically
 from .waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 
@@ -59,7 +59,7 @@ class PresenterView:
             windows = x11.visible_windows(self.desktop, self.pid)
             return windows[0] if len(windows) == 1 else None
         self.window = wait_for(mapped, timeout, what="the presenter's window")
-        wait_for(lambda: (lambda f: f is not None and f.find_all("push button"))(self.frame()),
+        wait_for(lambda: (lambda f: f is not None and f.find_all(roles.PUSH_BUTTON))(self.frame()),
                  timeout, what="the window's accessible tree")
         return self.window
 
@@ -89,7 +89,7 @@ class PresenterView:
             raise AssertionError("%r never shown; texts seen: %r" % (text, [t for _, t in self.texts_seen()]))
 
     def click(self, button_name):
-        self.desktop.agent.do_action(self.pid, "push button", button_name, "click")
+        self.desktop.agent.do_action(self.pid, roles.PUSH_BUTTON, button_name, "click")
 
     def zombie_children(self):
         zombies = []

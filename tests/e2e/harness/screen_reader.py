@@ -20,8 +20,9 @@ LAUNCHER = Path(__file__).with_name("orca_launcher.py")
 # A debug record starts with its time; a spoken text may hold line breaks.
 RECORD_START = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.MULTILINE)
 SPEECH_OUTPUT = "SPEECH OUTPUT: '"
-# The utterance is followed by a quote, maybe the voice's name, then the voice settings (a dict).
-UTTERANCE_END = re.compile(r"'(?: voice=[\w-]+)?\{")
+# The utterance is followed by a quote, maybe the voice's name, then the voice settings (a dict),
+# right after the quote (Orca 43) or after a space (Orca 48).
+UTTERANCE_END = re.compile(r"'(?: voice=[\w-]+)? ?\{")
 # What Orca says once it has loaded and listens for events.
 ORCA_STARTED = "Screen reader on."
 
@@ -85,6 +86,10 @@ class ScreenReader:
 
     def spoken_text(self):
         return comparable("".join(self.spoken()))
+
+    def first_said(self, text):
+        """Where the text was first heard in everything said, or -1."""
+        return self.spoken_text().find(comparable(text))
 
     def times_said(self, text):
         return self.spoken_text().count(comparable(text))

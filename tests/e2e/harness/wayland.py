@@ -3,6 +3,7 @@
 Each compositor is started the way that worked headless on Debian 12 (see the notes on real
 desktops); the rest (runtime dir, session bus, accessibility agent) is the X desktop's.
 """
+import functools
 import json
 import os
 import shutil
@@ -15,6 +16,8 @@ from .waiting import STARTUP_TIMEOUT, wait_for
 
 WLROOTS_HEADLESS = {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
 COMPOSITORS = ("weston", "sway", "mutter", "cage")
+# wlroots compositors, which refuse to run as root.
+ROOTLESS_COMPOSITORS = ("sway", "cage")
 
 
 class CompositorDidNotStart(RuntimeError):
@@ -68,7 +71,7 @@ class WaylandDesktop(Desktop):
             name = None
         else:
             raise ValueError(self.compositor)
-        if self.compositor in ("sway", "cage") and os.geteuid() == 0:
+        if self.compositor in ROOTLESS_COMPOSITORS and os.geteuid() == 0:
             # wlroots compositors refuse to run as root; in a user namespace of their own they are not.
             argv = ["unshare", "--user", *argv]
         if self.compositor == "mutter":
@@ -132,5 +135,16 @@ class WaylandDesktop(Desktop):
         return path
 
 
-def compositor_available(name):
-    return shutil.which(name) is not None
+@functools.cache
+def user_namespaces_work():
+    return subprocess.run(["unshare", "--user", "true"], capture_output=True).returncode == 0
+
+
+def compositor_unavailable(name):
+    """Why the compositor cannot run here, or None when it can."""
+    if shutil.which(name) is None:
+        return "%s is not installed" % name
+    if name in ROOTLESS_COMPOSITORS and os.geteuid() == 0 and not user_namespaces_work():
+        return ("%s refuses to run as root, and no user namespace can be made here to run it in "
+                "(a chroot refuses them; a container or a pivot_root into the root does not)" % name)
+    return None
