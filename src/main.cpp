@@ -13,6 +13,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything is started, by a thread or as a program.
+    kestrova::platform::prepareSignals();
     // First, so that nothing opened from here on takes the number of a closed standard stream.
     kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
