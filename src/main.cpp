@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
     kestrova::platform::refuseSessionBusAutolaunch();
+    kestrova::platform::refuseSilentSessionBus();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());

@@ -7,8 +7,10 @@
 //     D-Bus itself and needs none of it
 // [X] the environment as we found it again before anything is launched
 // [X] the fonts of the first window prepared on a second thread meanwhile
+// [X] the accessibility bus that answered handed to the bridge, or no bridge when none answered
 #pragma once
 
+#include "platform/gtk/AccessibilityBus.h"
 #include "platform/gtk/FontWarmUp.h"
 #include "platform/gtk/StartupEnvironment.h"
 
@@ -20,8 +22,10 @@ namespace kestrova::platform::gtk {
 
 class GtkStartup {
 public:
-    // Call before GTK connects to the display, with the GDK backend chosen for it.
-    GtkStartup(const char* gdkBackend, std::vector<TextSample> firstWindowTexts);
+    // Call before GTK connects to the display, with the GDK backend chosen for it and the
+    // accessibility bus found for it.
+    GtkStartup(const char* gdkBackend, const AccessibilityBusChoice& accessibilityBus,
+               std::vector<TextSample> firstWindowTexts);
     ~GtkStartup() { finish(); }
     GtkStartup(const GtkStartup&) = delete;
     GtkStartup& operator=(const GtkStartup&) = delete;
@@ -34,6 +38,7 @@ private:
     std::optional<StartupVariable> backend_;
     std::optional<StartupVariable> noGl_;
     std::optional<StartupVariable> localFilesOnly_;
+    std::optional<StartupVariable> accessibilityBus_;
     // Started after the variables are set and ended before they are removed: the environment
     // never changes while the thread reads it.
     std::unique_ptr<FontWarmUp> fonts_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,23 @@ void refuseSessionBusAutolaunch();
 // get DBUS_SESSION_BUS_ADDRESS unset, as the desktop gave it.
 bool sessionBusAutolaunchRefused();
 
+// When the desktop's session bus takes connections and does not answer within busAnswerBound (a
+// wedged bus daemon, a stale socket someone holds open), sets DBUS_SESSION_BUS_ADDRESS to the
+// refused address, so that nothing in this process waits on it for good: GTK's accessibility
+// bridge would, inside gtk_init. The presenter then goes on as without a session bus. Changes the
+// environment: call it at start, before any thread runs.
+void refuseSilentSessionBus();
+
+// A variable as a program the presenter starts gets it: `value` is the desktop's, or none to
+// leave the variable out.
+struct InheritedVariable {
+    const char* name;
+    std::optional<std::string> value;
+};
+
 // The variables of the presenter's own start that a program it starts must not take for its own:
-// its startup tokens, and the refused bus address where refuseSessionBusAutolaunch set one.
-std::vector<const char*> variablesNotToInherit();
+// its startup tokens (left out), and the bus address where refuseSessionBusAutolaunch or
+// refuseSilentSessionBus replaced the desktop's (given back as the desktop gave it).
+std::vector<InheritedVariable> variablesNotToInherit();
 
 } // namespace kestrova::platform
