@@ -361,15 +361,15 @@ std::string hexOf(std::string_view text) {
     return hex;
 }
 
-// A connection to the bus at the address that has authenticated and said Hello, or why there is
-// none. `authenticated` is false when the bus answered but wants another way of authenticating
-// than the probe offers: it answers all the same.
+// A connection to the bus at the address, and whether the bus answered its authentication (any
+// answer will do: a bus daemon that is stopped or wedged gives none). With `sayHello` the bus is
+// also greeted, as a client must before it calls anything; `ready` then tells that it may.
 struct Session {
     BusAnswer answer = BusAnswer::unreachable;
-    bool authenticated = false;
+    bool ready = false;
 };
 
-Session openSession(Socket& socket, const std::string& address, Clock::time_point deadline) {
+Session openSession(Socket& socket, const std::string& address, bool sayHello, Clock::time_point deadline) {
     Session session;
     bool anyEndpoint = false;
     for (const std::optional<UnixEndpoint>& endpoint : endpointsOf(address)) {
@@ -383,20 +383,21 @@ Session openSession(Socket& socket, const std::string& address, Clock::time_poin
     if (!anyEndpoint || session.answer != BusAnswer::answered) return session;
 
     // The credentials travel with the connection; the user id stands for them in the exchange.
-    const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
+    const std::string authenticate =
+        std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
     std::string line;
-    Step step = socket.send(hello, deadline);
+    Step step = socket.send(authenticate, deadline);
     if (step == Step::done) step = socket.readLine(line, deadline);
     session.answer = answerOf(step);
-    if (step != Step::done) return session;
-    if (line.rfind("OK ", 0) != 0) return session;
+    // A bus that wants another mechanism has answered all the same: the libraries offer it theirs.
+    if (step != Step::done || !sayHello || line.rfind("OK ", 0) != 0) return session;
     step = socket.send("BEGIN\r\n" + methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "Hello"),
                        deadline);
     Message reply;
     if (step == Step::done) step = awaitReply(socket, 1, reply, deadline);
     session.answer = answerOf(step);
-    session.authenticated = step == Step::done && reply.type == 2;
+    session.ready = step == Step::done && reply.type == 2;
     return session;
 }
 
@@ -404,15 +405,15 @@ Session openSession(Socket& socket, const std::string& address, Clock::time_poin
 
 BusAnswer probeBus(const std::string& address, std::chrono::milliseconds bound) {
     Socket socket;
-    return openSession(socket, address, Clock::now() + bound).answer;
+    return openSession(socket, address, false, Clock::now() + bound).answer;
 }
 
 AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, std::chrono::milliseconds bound) {
     const auto deadline = Clock::now() + bound;
     Socket socket;
-    const Session session = openSession(socket, sessionAddress, deadline);
+    const Session session = openSession(socket, sessionAddress, true, deadline);
     AccessibilityBusLookup lookup{session.answer, std::nullopt};
-    if (!session.authenticated) return lookup;
+    if (!session.ready) return lookup;
     Step step = socket.send(methodCall(2, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), deadline);
     Message reply;
     if (step == Step::done) step = awaitReply(socket, 2, reply, deadline);

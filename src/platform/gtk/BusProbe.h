@@ -1,7 +1,9 @@
 // Whether a D-Bus bus answers, found out within a bound, before the libraries that would wait on it
 // for good are started.
-// [X] the connection, the authentication and the bus's Hello, each waited for with poll() against
-//     one deadline, on the calling thread: no thread is left behind to outlive the answer
+// [X] the connection and the bus's answer to its authentication, each waited for with poll()
+//     against one deadline, on the calling thread: no thread is left behind to outlive the answer.
+//     The bus daemon answers that itself, so a daemon that is stopped or wedged is found out, and
+//     the probe registers nothing on the bus
 // [X] the addresses of the unix transport, by path or abstract name, tried in their order as the
 //     D-Bus libraries try them
 // [X] the accessibility bus's address asked of the session bus (org.a11y.Bus GetAddress) on the
@@ -32,7 +34,8 @@ enum class BusAnswer {
     notProbed,
 };
 
-// Connects to the bus at the D-Bus address, authenticates and says Hello, within the bound.
+// Connects to the bus at the D-Bus address and waits for its answer to authentication, within the
+// bound.
 BusAnswer probeBus(const std::string& address, std::chrono::milliseconds bound);
 
 struct AccessibilityBusLookup {
@@ -42,8 +45,9 @@ struct AccessibilityBusLookup {
     std::optional<std::string> address;
 };
 
-// Asks the session bus at the address where the accessibility bus is, within the bound (which
-// includes starting the accessibility bus's launcher, when the session bus starts it on demand).
+// Connects to the session bus at the address, says Hello and asks where the accessibility bus is,
+// within the bound (which includes starting the bus's launcher, when the session bus starts it on
+// demand).
 AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, std::chrono::milliseconds bound);
 
 } // namespace kestrova::platform::gtk
