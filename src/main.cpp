@@ -15,13 +15,15 @@
 int main(int argc, char** argv) {
     // Before anything is started, by a thread or as a program.
     kestrova::platform::prepareSignals();
-    // First, so that nothing opened from here on takes the number of a closed standard stream.
+    // Before anything is opened, so that nothing takes the number of a closed standard stream.
     kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
     kestrova::platform::refuseSessionBusAutolaunch();
-    kestrova::platform::refuseSilentSessionBus();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
+        // Only once the arguments are good, so that bad ones are still answered at once; still
+        // before any thread.
+        kestrova::platform::refuseSilentSessionBus();
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         // Versions of a typical length: any in the footer use the same fonts as these.
         return kestrova::platform::makeGtkApplication(std::move(icon),

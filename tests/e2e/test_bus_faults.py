@@ -2,6 +2,7 @@
 all the same, after the buses' bound, and the installer's files work as ever."""
 import os
 import signal
+import subprocess
 import time
 from contextlib import ExitStack, contextmanager
 
@@ -108,3 +109,14 @@ def test_a_bus_that_never_answers_holds_the_start_no_longer_than_its_bound(deskt
         assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
         assert time.monotonic() - cancelled < 2.0, "cancel took %.1f s" % (time.monotonic() - cancelled)
         print("%s: presenter-ready after %.2f s" % (fault.__name__, ready))
+
+
+def test_bad_arguments_are_answered_at_once_whatever_the_session_bus(desktop, binary, tmp_path):
+    with SilentSocket(tmp_path / "silent-session-bus") as silent:
+        env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=silent.address)
+        started = time.monotonic()
+        run = subprocess.run([str(binary), "--session-dir", str(tmp_path)], env=env, capture_output=True,
+                             timeout=STARTUP_TIMEOUT)
+        took = time.monotonic() - started
+    assert (run.returncode, run.stderr) == (2, b"Missing --session-dir or --app-path.\n")
+    assert took < BUS_BOUND / 2, "bad arguments answered %.1f s after the start" % took
