@@ -1,6 +1,7 @@
 """A session bus or an accessibility bus that takes connections and never answers: the window shows
 all the same, after the buses' bound, and the installer's files work as ever."""
 import os
+import shlex
 import signal
 import subprocess
 import time
@@ -8,11 +9,12 @@ from contextlib import ExitStack, contextmanager
 
 import pytest
 
-from harness import processes, session_files, x11
+from harness import processes, recording_apps, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.silent_display import SilentSocket
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 
+import steps
 import texts
 
 # How long a bus that never answers may hold the start, as the presenter bounds it.
@@ -120,3 +122,20 @@ def test_bad_arguments_are_answered_at_once_whatever_the_session_bus(desktop, bi
         took = time.monotonic() - started
     assert (run.returncode, run.stderr) == (2, b"Missing --session-dir or --app-path.\n")
     assert took < BUS_BOUND / 2, "bad arguments answered %.1f s after the start" % took
+
+
+def test_a_program_started_beside_a_silent_session_bus_gets_the_address_as_given(desktop, binary, session_dir,
+                                                                                  tmp_path):
+    record = tmp_path / "app-started"
+    script = ("#!/bin/sh\nprintf '%%s\\n' \"$$\" \"${DBUS_SESSION_BUS_ADDRESS-unset}\" > %(tmp)s && mv %(tmp)s %(record)s\n"
+              "exec sleep 600\n" % {"tmp": shlex.quote(str(record) + ".tmp"), "record": shlex.quote(str(record))})
+    app = recording_apps.make_app(tmp_path / "apps", "executable", record, script=script)
+    with SilentSocket(tmp_path / "silent-session-bus") as silent:
+        # The accessibility bus's address stays on the root window, so the button can be pressed.
+        presenter = Presenter(desktop, binary, arguments(session_dir, app), env=dict(
+            desktop.env, DBUS_SESSION_BUS_ADDRESS=silent.address))
+        presenter.wait_for_window()
+        steps.fail_installation(presenter, session_dir)
+        presenter.click(texts.REOPEN_BUTTON)
+        _, (address,) = wait_for(lambda: recording_apps.read_record(record), what="the app to start")
+    assert address == silent.address

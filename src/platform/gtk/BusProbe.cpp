@@ -362,14 +362,16 @@ std::string hexOf(std::string_view text) {
 }
 
 // A connection to the bus at the address, and whether the bus answered its authentication (any
-// answer will do: a bus daemon that is stopped or wedged gives none). With `sayHello` the bus is
-// also greeted, as a client must before it calls anything; `ready` then tells that it may.
+// answer will do: a bus daemon that is stopped or wedged gives none). With `calls` the bus is also
+// greeted, as a client must before it calls anything, and sent the calls, all with the
+// authentication in one write, as the bus reads them in order; `ready` then tells that the Hello
+// (serial 1) was answered.
 struct Session {
     BusAnswer answer = BusAnswer::unreachable;
     bool ready = false;
 };
 
-Session openSession(Socket& socket, const std::string& address, bool sayHello, Clock::time_point deadline) {
+Session openSession(Socket& socket, const std::string& address, const std::string& calls, Clock::time_point deadline) {
     Session session;
     bool anyEndpoint = false;
     for (const std::optional<UnixEndpoint>& endpoint : endpointsOf(address)) {
@@ -383,19 +385,19 @@ Session openSession(Socket& socket, const std::string& address, bool sayHello, C
     if (!anyEndpoint || session.answer != BusAnswer::answered) return session;
 
     // The credentials travel with the connection; the user id stands for them in the exchange.
-    const std::string authenticate =
-        std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
+    std::string bytes = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
+    if (!calls.empty()) {
+        bytes += "BEGIN\r\n" + methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                          "Hello") + calls;
+    }
     std::string line;
-    Step step = socket.send(authenticate, deadline);
+    Step step = socket.send(bytes, deadline);
     if (step == Step::done) step = socket.readLine(line, deadline);
     session.answer = answerOf(step);
     // A bus that wants another mechanism has answered all the same: the libraries offer it theirs.
-    if (step != Step::done || !sayHello || line.rfind("OK ", 0) != 0) return session;
-    step = socket.send("BEGIN\r\n" + methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "Hello"),
-                       deadline);
+    if (step != Step::done || calls.empty() || line.rfind("OK ", 0) != 0) return session;
     Message reply;
-    if (step == Step::done) step = awaitReply(socket, 1, reply, deadline);
+    step = awaitReply(socket, 1, reply, deadline);
     session.answer = answerOf(step);
     session.ready = step == Step::done && reply.type == 2;
     return session;
@@ -405,18 +407,18 @@ Session openSession(Socket& socket, const std::string& address, bool sayHello, C
 
 BusAnswer probeBus(const std::string& address, std::chrono::milliseconds bound) {
     Socket socket;
-    return openSession(socket, address, false, Clock::now() + bound).answer;
+    return openSession(socket, address, {}, Clock::now() + bound).answer;
 }
 
 AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, std::chrono::milliseconds bound) {
     const auto deadline = Clock::now() + bound;
     Socket socket;
-    const Session session = openSession(socket, sessionAddress, true, deadline);
+    const Session session = openSession(
+        socket, sessionAddress, methodCall(2, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), deadline);
     AccessibilityBusLookup lookup{session.answer, std::nullopt};
     if (!session.ready) return lookup;
-    Step step = socket.send(methodCall(2, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), deadline);
     Message reply;
-    if (step == Step::done) step = awaitReply(socket, 2, reply, deadline);
+    const Step step = awaitReply(socket, 2, reply, deadline);
     lookup.session = answerOf(step);
     if (step == Step::done && reply.type == 2) lookup.address = reply.firstString();
     return lookup;
