@@ -193,8 +193,11 @@ INHERITED_SIGNAL_STATE = [(name, "SigIgn") for name in SIGNALS_LEFT_IGNORED] + \
 def test_an_app_exiting_at_once_is_seen_whatever_signals_the_installer_left(desktop, binary, session_dir, tmp_path,
                                                                             layout):
     record = tmp_path / "app-signals"
-    # The shell keeps the dispositions it was started with, so its own status shows what it got.
-    script = ("#!/bin/sh\ngrep '^Sig' /proc/$$/status > %(tmp)s && mv %(tmp)s %(record)s\nexit 3\n"
+    # The shell keeps the dispositions and the mask it was started with, so its own status shows
+    # what it got. It is read with builtins: while the shell waits for a command it runs, it
+    # blocks every signal itself.
+    script = ("#!/bin/sh\nwhile read -r line; do case $line in Sig*) printf '%%s\\n' \"$line\";; esac; done"
+              " < /proc/$$/status > %(tmp)s\nmv %(tmp)s %(record)s\nexit 3\n"
               % {"tmp": shlex.quote(str(record) + ".tmp"), "record": shlex.quote(str(record))})
     app = recording_apps.make_app(tmp_path / "apps", layout, record, script=script)
     presenter = PresenterWithSignalsLeft(desktop, binary, arguments(session_dir, app))
