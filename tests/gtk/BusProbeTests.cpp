@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,25 +22,36 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // A socket that takes connections (into its queue) and never says anything, as a wedged bus
-// daemon: by path, or by an abstract name when `abstract` is set.
+// daemon: by path, or by an abstract name when `abstract` is set. With `full` its queue is filled
+// first, as by the clients that came before and wait still.
 class SilentBus {
 public:
-    SilentBus(const std::string& name, bool abstract) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
+    SilentBus(const std::string& name, bool abstract, bool full = false)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         const std::size_t offset = abstract ? 1 : 0;
-        std::memcpy(address.sun_path + offset, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0) {
+        std::memcpy(address_.sun_path + offset, name.data(), name.size());
+        length_ = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address_), length_) != 0 || ::listen(fd_, 1) != 0) {
             throw std::runtime_error("cannot listen on " + name);
         }
+        while (full) {
+            const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            waiting_.push_back(waiting);
+            full = ::connect(waiting, reinterpret_cast<const sockaddr*>(&address_), length_) == 0;
+        }
     }
-    ~SilentBus() { ::close(fd_); }
+    ~SilentBus() {
+        for (const int waiting : waiting_) ::close(waiting);
+        ::close(fd_);
+    }
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
 
 private:
+    sockaddr_un address_{AF_UNIX, {}};
+    socklen_t length_ = 0;
     int fd_;
+    std::vector<int> waiting_;
 };
 
 constexpr auto bound = 300ms;
@@ -53,6 +65,7 @@ TEST(BusProbeTest, EachAddressIsJudgedByWhatAnswersThere) {
     const SilentBus silentEscaped((root / "silent, escaped").string(), false);
     const std::string abstractName = "kestrova-silent-bus-" + std::to_string(getpid());
     const SilentBus silentAbstract(abstractName, true);
+    const SilentBus silentFull((root / "silent-full").string(), false, true);
 
     struct Case {
         const char* what;
@@ -65,6 +78,8 @@ TEST(BusProbeTest, EachAddressIsJudgedByWhatAnswersThere) {
         {"a silent socket by an escaped path", "unix:path=" + (root / "silent%2c%20escaped").string() + ",guid=0123",
          BusAnswer::silent},
         {"a silent abstract socket", "unix:abstract=" + abstractName, BusAnswer::silent},
+        {"a silent socket that takes no more connections", "unix:path=" + (root / "silent-full").string(),
+         BusAnswer::silent},
         {"nothing at the path", "unix:path=" + (root / "gone").string(), BusAnswer::unreachable},
         {"a part that fails, then a silent one", "unix:path=" + (root / "gone").string() + ";unix:path=" +
                                                      (root / "silent").string(),

@@ -1,11 +1,11 @@
 #include "platform/gtk/BusProbe.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -47,15 +47,12 @@ struct UnixEndpoint {
 std::string unescaped(std::string_view value) {
     std::string result;
     for (std::size_t index = 0; index < value.size(); ++index) {
-        if (value[index] == '%' && index + 2 < value.size()) {
-            const std::string hex(value.substr(index + 1, 2));
-            char* end = nullptr;
-            const long byte = std::strtol(hex.c_str(), &end, 16);
-            if (end == hex.c_str() + 2) {
-                result += static_cast<char>(byte);
-                index += 2;
-                continue;
-            }
+        if (value[index] == '%' && index + 2 < value.size() &&
+            std::isxdigit(static_cast<unsigned char>(value[index + 1])) != 0 &&
+            std::isxdigit(static_cast<unsigned char>(value[index + 2])) != 0) {
+            result += static_cast<char>(std::stoi(std::string(value.substr(index + 1, 2)), nullptr, 16));
+            index += 2;
+            continue;
         }
         result += value[index];
     }
@@ -120,9 +117,17 @@ public:
                                                    (endpoint.abstract ? 0 : 1));
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd_ < 0) return BusAnswer::unreachable;
-        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0) return BusAnswer::answered;
-        if (errno != EINPROGRESS && errno != EAGAIN) return BusAnswer::unreachable;
-        // A listener whose queue is full keeps the connection waiting, as a silent one does.
+        // A listener whose queue is full, because it takes no connections, refuses a connection
+        // that does not wait (EAGAIN); one that waits, as the libraries' do, waits for good.
+        for (;;) {
+            if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0) return BusAnswer::answered;
+            if (errno == EINPROGRESS) break;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return BusAnswer::unreachable;
+            const int left = millisecondsUntil(deadline);
+            if (left == 0) return BusAnswer::silent;
+            poll(nullptr, 0, std::min(left, 10));
+        }
         const Step step = waitFor(fd_, POLLOUT, deadline);
         if (step == Step::timedOut) return BusAnswer::silent;
         int error = 0;
