@@ -21,9 +21,6 @@ int main(int argc, char** argv) {
     kestrova::platform::refuseSessionBusAutolaunch();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
-        // Only once the arguments are good, so that bad ones are still answered at once; still
-        // before any thread.
-        kestrova::platform::refuseSilentSessionBus();
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         // Versions of a typical length: any in the footer use the same fonts as these.
         return kestrova::platform::makeGtkApplication(std::move(icon),

@@ -6,6 +6,8 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace kestrova::platform::gtk {
 namespace {
@@ -19,9 +21,8 @@ bool nonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 } // namespace
 
-AccessibilityBusChoice chooseAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server) {
-    AccessibilityBusChoice choice;
-    if (bridgeIsOff()) return choice;
+bool accessibilityBusIsSilent(const AnsweredDisplayServer& display, DisplayServer server, bool sessionBusSilent) {
+    if (bridgeIsOff()) return false;
 
     std::optional<std::string> address;
     if (const char* given = g_getenv("AT_SPI_BUS_ADDRESS"); nonEmpty(given)) {
@@ -32,29 +33,16 @@ AccessibilityBusChoice chooseAccessibilityBus(const AnsweredDisplayServer& displ
         if (address && address->empty()) address.reset();
     }
     if (!address) {
+        // The session bus is the last place the bridge looks.
+        if (sessionBusSilent) return true;
         const std::string session = sessionBusAddress();
-        if (session.empty()) return choice;
+        if (session.empty()) return false;
         const AccessibilityBusLookup lookup = lookUpAccessibilityBus(session, busAnswerBound);
-        if (lookup.session == BusAnswer::silent) {
-            choice.withoutBridge = true;
-            return choice;
-        }
-        if (!lookup.address) return choice;
+        if (lookup.session == BusAnswer::silent) return true;
+        if (!lookup.address) return false;
         address = lookup.address;
     }
-
-    switch (probeBus(*address, busAnswerBound)) {
-    case BusAnswer::answered:
-        choice.address = address;
-        break;
-    case BusAnswer::silent:
-        choice.withoutBridge = true;
-        break;
-    case BusAnswer::unreachable:
-    case BusAnswer::notProbed:
-        break;
-    }
-    return choice;
+    return probeBus(*address, busAnswerBound) == BusAnswer::silent;
 }
 
 } // namespace kestrova::platform::gtk

@@ -2,31 +2,21 @@
 // probed first, since the bridge waits for it without a bound.
 // [X] looked up as the bridge looks it up: AT_SPI_BUS_ADDRESS, else on X11 the root window's
 //     AT_SPI_BUS, else the session bus's org.a11y.Bus
-// [X] an address that answers within busAnswerBound is handed to the bridge, so that it uses the
-//     bus that was probed and asks nothing again; one that does not (a stopped bus daemon or
-//     launcher, a stale socket) leaves the window without the bridge: a window that no assistive
-//     technology reads beats no window
-// [X] an address the probe does not speak, nothing there, or no bus at all: the bridge is left to
-//     find that out itself, which it does at once
+// [X] a bus that does not answer within busAnswerBound (a stopped bus daemon or launcher, a stale
+//     socket) is told apart from one that does, or from none at all, which the bridge finds out
+//     at once by itself
+// [ ] on Wayland with DISPLAY set as well and WAYLAND_DISPLAY unset the bridge reads the root
+//     window of that X display, which is not probed here
 #pragma once
 
 #include "platform/gtk/DisplayServerChoice.h"
 #include "platform/gtk/DisplayServerProbe.h"
 
-#include <optional>
-#include <string>
-
 namespace kestrova::platform::gtk {
 
-struct AccessibilityBusChoice {
-    // The address to give the bridge (AT_SPI_BUS_ADDRESS) while GTK starts.
-    std::optional<std::string> address;
-    // Start GTK without the bridge (NO_AT_BRIDGE).
-    bool withoutBridge = false;
-};
-
-// Reads the environment and asks the buses; changes nothing. `display` is the connection that
-// answered for `server`.
-AccessibilityBusChoice chooseAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server);
+// Whether the bridge would wait for good on its bus. `display` is the connection that answered
+// for `server`; `sessionBusSilent` tells that the session bus is taken as none. Reads the
+// environment and asks the buses; changes nothing.
+bool accessibilityBusIsSilent(const AnsweredDisplayServer& display, DisplayServer server, bool sessionBusSilent);
 
 } // namespace kestrova::platform::gtk

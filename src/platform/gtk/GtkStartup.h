@@ -7,10 +7,12 @@
 //     D-Bus itself and needs none of it
 // [X] the environment as we found it again before anything is launched
 // [X] the fonts of the first window prepared on a second thread meanwhile
-// [X] the accessibility bus that answered handed to the bridge, or no bridge when none answered
+// [X] the session bus and the accessibility bus probed meanwhile, on this thread: one that does
+//     not answer is taken as none (no bridge, no session bus) instead of holding gtk_init for good
 #pragma once
 
-#include "platform/gtk/AccessibilityBus.h"
+#include "platform/gtk/DisplayServerChoice.h"
+#include "platform/gtk/DisplayServerProbe.h"
 #include "platform/gtk/FontWarmUp.h"
 #include "platform/gtk/StartupEnvironment.h"
 
@@ -22,13 +24,16 @@ namespace kestrova::platform::gtk {
 
 class GtkStartup {
 public:
-    // Call before GTK connects to the display, with the GDK backend chosen for it and the
-    // accessibility bus found for it.
-    GtkStartup(const char* gdkBackend, const AccessibilityBusChoice& accessibilityBus,
-               std::vector<TextSample> firstWindowTexts);
+    // Call before GTK connects to the display, with the GDK backend chosen for it.
+    GtkStartup(const char* gdkBackend, std::vector<TextSample> firstWindowTexts);
     ~GtkStartup() { finish(); }
     GtkStartup(const GtkStartup&) = delete;
     GtkStartup& operator=(const GtkStartup&) = delete;
+
+    // Probes the buses that gtk_init would wait on without a bound, while the fonts are being
+    // prepared, and takes a silent one as none. Call once, before gtk_init; `display` is the
+    // connection that answered for `server`.
+    void boundTheBuses(const AnsweredDisplayServer& display, DisplayServer server);
 
     // Hands the prepared fonts to this (the main) thread and restores the environment. Call
     // before the first window lays out its texts; later calls do nothing.
@@ -38,7 +43,7 @@ private:
     std::optional<StartupVariable> backend_;
     std::optional<StartupVariable> noGl_;
     std::optional<StartupVariable> localFilesOnly_;
-    std::optional<StartupVariable> accessibilityBus_;
+    std::optional<StartupVariable> withoutBridge_;
     // Started after the variables are set and ended before they are removed: the environment
     // never changes while the thread reads it.
     std::unique_ptr<FontWarmUp> fonts_;

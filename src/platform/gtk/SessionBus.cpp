@@ -16,7 +16,7 @@ constexpr const char* addressVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* refusedAddress = "disabled:";
 
 std::atomic<bool> refused{false};
-// Written once before any thread starts, read afterwards.
+// Written while no other thread runs, read afterwards.
 bool silentRefused = false;
 std::optional<std::string> silentAddressGiven;
 
@@ -52,9 +52,13 @@ void refuseSessionBusAutolaunch() {
 
 bool sessionBusAutolaunchRefused() { return refused; }
 
-void refuseSilentSessionBus() {
+bool sessionBusIsSilent() {
     const std::string address = sessionBusAddress();
-    if (address.empty() || gtk::probeBus(address, gtk::busAnswerBound) != gtk::BusAnswer::silent) return;
+    return !address.empty() && gtk::probeBus(address, gtk::busAnswerBound) == gtk::BusAnswer::silent;
+}
+
+void refuseSilentSessionBus() {
+    if (silentRefused) return;
     // Unset when the bus came from $XDG_RUNTIME_DIR/bus.
     if (const char* given = g_getenv(addressVariable)) silentAddressGiven = given;
     g_setenv(addressVariable, refusedAddress, TRUE);

@@ -26,11 +26,14 @@ void refuseSessionBusAutolaunch();
 // get DBUS_SESSION_BUS_ADDRESS unset, as the desktop gave it.
 bool sessionBusAutolaunchRefused();
 
-// When the desktop's session bus takes connections and does not answer within busAnswerBound (a
-// wedged bus daemon, a stale socket someone holds open), sets DBUS_SESSION_BUS_ADDRESS to the
-// refused address, so that nothing in this process waits on it for good: GTK's accessibility
-// bridge would, inside gtk_init. The presenter then goes on as without a session bus. Changes the
-// environment: call it at start, before any thread runs.
+// Whether the desktop's session bus takes connections and does not answer within busAnswerBound
+// (a wedged bus daemon, a stale socket someone holds open): whoever waits on it waits for good,
+// and GTK's accessibility bridge would, inside gtk_init.
+bool sessionBusIsSilent();
+
+// Sets DBUS_SESSION_BUS_ADDRESS to the refused address, so that nothing in this process waits on
+// the silent bus: the presenter then goes on as without a session bus. Changes the environment:
+// call it while no other thread runs.
 void refuseSilentSessionBus();
 
 // A variable as a program the presenter starts gets it: `value` is the desktop's, or none to
