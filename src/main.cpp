@@ -13,7 +13,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // First, so that nothing opened from here on takes the number of a closed standard stream.
+    // Before anything is started, by a thread or as a program.
+    kestrova::platform::prepareSignals();
+    // Before anything is opened, so that nothing takes the number of a closed standard stream.
     kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
     kestrova::platform::refuseSessionBusAutolaunch();

@@ -14,6 +14,13 @@ namespace kestrova::platform {
 //   socket opened later takes its number and receives what is meant for standard error.
 void prepareStandardStreams();
 
+// Takes the signal state the presenter needs, whatever the starting process left: SIGCHLD at its
+// default, so that the programs it starts stay its children until it has seen how they ended (an
+// ignored SIGCHLD, which survives exec, has the kernel reap them unseen), and no signal blocked.
+// Threads and started programs inherit both. Call it first in `main`, while the process has one
+// thread.
+void prepareSignals();
+
 // Writes the bytes to standard error unchanged, in one write where the system allows. A failure
 // (closed, full, nobody reading) is ignored: nothing more could be said about it.
 void writeToStandardError(std::string_view bytes);

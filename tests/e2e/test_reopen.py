@@ -2,6 +2,7 @@
 import os
 import select
 import shlex
+import signal
 import subprocess
 import time
 from pathlib import Path
@@ -9,7 +10,8 @@ from pathlib import Path
 import pytest
 
 from harness import processes, recording_apps, session_files, x11
-from harness.presenter import PresenterView, arguments
+from harness.desktop import SYSTEM_PYTHON
+from harness.presenter import Presenter, PresenterView, arguments
 from harness.waiting import observe, wait_for
 
 import steps
@@ -177,3 +179,65 @@ def test_reopen_is_judged_by_what_the_app_does_at_start(desktop, binary, session
     if case == "terminal-entry":
         parent = int(Path("/proc/%d/stat" % app_pid).read_text().rsplit(")", 1)[1].split()[1])
         assert Path("/proc/%d/comm" % parent).read_text().strip() == "xterm", "not run by the desktop's terminal"
+
+
+# What an installer may leave the presenter with: the signals it ignores and those it blocks, all of
+# which survive exec. An ignored SIGCHLD has the kernel reap the presenter's children unseen.
+SIGNALS_LEFT_IGNORED = ("SIGCHLD", "SIGPIPE", "SIGHUP")
+SIGNALS_LEFT_BLOCKED = ("SIGTERM", "SIGUSR1")
+_START_WITH_SIGNALS_LEFT = (
+    "import os, signal, sys\n"
+    "for name in sys.argv[1].split(','): signal.signal(getattr(signal, name), signal.SIG_IGN)\n"
+    "signal.pthread_sigmask(signal.SIG_BLOCK, [getattr(signal, name) for name in sys.argv[2].split(',')])\n"
+    "os.execv(sys.argv[3], sys.argv[3:])\n")
+
+
+class PresenterWithSignalsLeft(Presenter):
+    """A presenter started by an installer that ignores and blocks signals (exec keeps the pid)."""
+
+    def __init__(self, desktop, binary, argv):
+        super().__init__(desktop, SYSTEM_PYTHON, ["-c", _START_WITH_SIGNALS_LEFT, ",".join(SIGNALS_LEFT_IGNORED),
+                                                  ",".join(SIGNALS_LEFT_BLOCKED), str(binary), *argv])
+
+
+def _signal_masks(record):
+    """The started program's ignored and blocked signals, from its /proc status, or None before it ran."""
+    try:
+        lines = Path(record).read_text().splitlines()
+    except FileNotFoundError:
+        return None
+    fields = dict(line.split(":\t", 1) for line in lines if ":\t" in line)
+    return {name: int(fields[name], 16) for name in ("SigIgn", "SigBlk")}
+
+
+# (signal, the mask that must not hold it in the started program)
+INHERITED_SIGNAL_STATE = [(name, "SigIgn") for name in SIGNALS_LEFT_IGNORED] + \
+                         [(name, "SigBlk") for name in SIGNALS_LEFT_BLOCKED]
+
+
+@pytest.mark.parametrize("layout", ["desktop-entry", "executable"])
+def test_an_app_exiting_at_once_is_seen_whatever_signals_the_installer_left(desktop, binary, session_dir, tmp_path,
+                                                                            layout):
+    record = tmp_path / "app-signals"
+    # The shell keeps the dispositions and the mask it was started with, so its own status shows
+    # what it got. It is read with builtins: while the shell waits for a command it runs, it
+    # blocks every signal itself.
+    script = ("#!/bin/sh\nwhile read -r line; do case $line in Sig*) printf '%%s\\n' \"$line\";; esac; done"
+              " < /proc/$$/status > %(tmp)s\nmv %(tmp)s %(record)s\nexit 3\n"
+              % {"tmp": shlex.quote(str(record) + ".tmp"), "record": shlex.quote(str(record))})
+    app = recording_apps.make_app(tmp_path / "apps", layout, record, script=script)
+    presenter = PresenterWithSignalsLeft(desktop, binary, arguments(session_dir, app))
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+
+    presenter.click(texts.REOPEN_BUTTON)
+    masks = wait_for(lambda: _signal_masks(record), what="the app to start")
+    frame = presenter.wait_for_frame(
+        lambda frame: texts.TITLE_REOPEN_FAILED in frame.label_texts()
+        and any("该应用启动后立即退出（退出状态 3）" in text for text in frame.label_texts()),
+        "the reopen failure naming exit status 3")
+    assert steps.buttons_showing(frame)
+    assert not presenter.exited(), "the presenter went away after a failed reopen"
+    for name, mask in INHERITED_SIGNAL_STATE:
+        assert not masks[mask] & (1 << (getattr(signal, name) - 1)), "%s in the started program's %s" % (name, mask)
+    assert masks["SigBlk"] == 0, "the started program has signals blocked: %#x" % masks["SigBlk"]

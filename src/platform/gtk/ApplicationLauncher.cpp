@@ -239,8 +239,9 @@ LaunchOutcome launchDetached(const LaunchCommand& command, std::chrono::millisec
 
     // The variables of the presenter's own start are not the program's.
     std::unique_ptr<gchar*, StrvDeleter> environment(g_get_environ());
-    for (const char* name : variablesNotToInherit()) {
-        environment.reset(g_environ_unsetenv(environment.release(), name));
+    for (const auto& [name, value] : variablesNotToInherit()) {
+        environment.reset(value ? g_environ_setenv(environment.release(), name, value->c_str(), TRUE)
+                                : g_environ_unsetenv(environment.release(), name));
     }
     for (const auto& [name, value] : command.environment) {
         environment.reset(g_environ_setenv(environment.release(), name.c_str(), value.c_str(), TRUE));

@@ -56,7 +56,13 @@ constexpr auto spawnFlags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPA
 
 // The variables of the presenter's own start that the program must not take for its own.
 void clearInheritedVariables(GAppLaunchContext* context) {
-    for (const char* name : variablesNotToInherit()) g_app_launch_context_unsetenv(context, name);
+    for (const auto& [name, value] : variablesNotToInherit()) {
+        if (value) {
+            g_app_launch_context_setenv(context, name, value->c_str());
+        } else {
+            g_app_launch_context_unsetenv(context, name);
+        }
+    }
 }
 
 OwnedKeyFile loadKeyFile(const std::string& entryPath) {

@@ -2,9 +2,13 @@
 
 #include <wayland-client.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -68,7 +72,52 @@ public:
     OpenConnection& operator=(const OpenConnection&) = delete;
     ~OpenConnection() override { connection_.close(); }
 
+    std::optional<std::string> rootWindowText(const char* name, std::chrono::milliseconds bound) const override {
+        xcb_connection_t* x11 = connection_.x11;
+        if (!x11) return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const xcb_intern_atom_cookie_t atomCookie =
+            xcb_intern_atom(x11, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_flush(x11);
+        auto* atom = static_cast<xcb_intern_atom_reply_t*>(awaitReply(x11, atomCookie.sequence, deadline));
+        if (!atom) return std::nullopt;
+        const xcb_atom_t property = atom->atom;
+        std::free(atom);
+        if (property == XCB_ATOM_NONE) return std::nullopt;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
+        if (!screen) return std::nullopt;
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(x11, 0, screen->root, property, XCB_ATOM_STRING, 0, 4096);
+        xcb_flush(x11);
+        auto* reply = static_cast<xcb_get_property_reply_t*>(awaitReply(x11, cookie.sequence, deadline));
+        if (!reply) return std::nullopt;
+        std::optional<std::string> text;
+        if (reply->type == XCB_ATOM_STRING && reply->format == 8) {
+            text = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        }
+        std::free(reply);
+        return text;
+    }
+
 private:
+    // xcb waits for a reply without a bound; this polls its socket until the deadline instead.
+    static void* awaitReply(xcb_connection_t* x11, unsigned int sequence, std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(x11, sequence, &reply, &error) != 0) {
+                std::free(error);
+                return reply;
+            }
+            if (xcb_connection_has_error(x11) != 0) return nullptr;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return nullptr;
+            pollfd entry{xcb_get_file_descriptor(x11), POLLIN, 0};
+            poll(&entry, 1, static_cast<int>(left.count()));
+        }
+    }
+
     Connection connection_;
 };
 

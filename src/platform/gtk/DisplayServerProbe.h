@@ -3,6 +3,7 @@
 //     connection is made on a thread of its own, which is left to itself when the bound passes
 // [X] the connection stays open until the toolkit has made its own, so that an X server that
 //     resets when its last client leaves does not reset in between
+// [X] an X server's root window properties read on that connection within a bound
 // [ ] WAYLAND_SOCKET: a socket handed to us can be connected once only, so it is taken as
 //     answering without a probe
 #pragma once
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace kestrova::platform::gtk {
 
@@ -18,6 +21,13 @@ namespace kestrova::platform::gtk {
 class AnsweredDisplayServer {
 public:
     virtual ~AnsweredDisplayServer() = default;
+
+    // The text (STRING) property of this name on the X server's root window, waited for at most
+    // `bound`; nothing when it is not set, when the server does not answer in time, or when this is
+    // not an X server.
+    virtual std::optional<std::string> rootWindowText(const char*, std::chrono::milliseconds) const {
+        return std::nullopt;
+    }
 };
 
 // Connects to the server the environment names for `server` (DISPLAY, WAYLAND_DISPLAY) and

@@ -36,9 +36,11 @@ public:
     // thread, before any widget lays out text.
     void adopt();
 
+    // Waits for the threads; what they prepared waits for adopt().
+    void join();
+
 private:
     void run();
-    void join();
 
     std::vector<TextSample> regular_;
     std::vector<TextSample> strong_;

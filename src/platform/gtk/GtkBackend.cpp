@@ -2,6 +2,8 @@
 // [X] X11 first, Wayland when no X display answers or GDK_BACKEND asks for it
 // [X] a display that accepts the connection and never answers counts as no display after
 //     displayAnswerBound, instead of holding the program before its loop for good
+// [X] so does a session or accessibility bus that never answers (after busAnswerBound each): the
+//     window then shows without it
 // [X] the C library's locale is left as the program set it, but for the character type that
 //     text rendering and input need
 // [X] a quick start: our plain theme where the desktop names none, and what GtkStartup does
@@ -60,6 +62,7 @@ bool openDisplay(std::unique_ptr<GtkStartup>& startup, std::vector<TextSample> f
     // starts: the variables of the start and the font thread. GDK reads the user's GDK_BACKEND as
     // well and would refuse a backend it does not name, so that is one of the variables.
     startup = std::make_unique<GtkStartup>(backend, std::move(firstWindowTexts));
+    startup->boundTheBuses(*probe, *server);
     return gtk_init_check(nullptr, nullptr);
 }
 

@@ -1,5 +1,8 @@
 #include "platform/gtk/GtkStartup.h"
 
+#include "platform/gtk/AccessibilityBus.h"
+#include "platform/gtk/SessionBus.h"
+
 #include <gio/gio.h>
 
 namespace kestrova::platform::gtk {
@@ -14,6 +17,18 @@ GtkStartup::GtkStartup(const char* gdkBackend, std::vector<TextSample> firstWind
     fonts_ = std::make_unique<FontWarmUp>(std::move(firstWindowTexts));
 }
 
+void GtkStartup::boundTheBuses(const AnsweredDisplayServer& display, DisplayServer server) {
+    const bool sessionBusSilent = sessionBusIsSilent();
+    const bool accessibilityBusSilent = accessibilityBusIsSilent(display, server, sessionBusSilent);
+    if (!sessionBusSilent && !accessibilityBusSilent) return;
+    // The environment changes only while no other thread runs, so the fonts are waited for: a
+    // bus has just taken seconds, beside which they cost nothing.
+    if (fonts_) fonts_->join();
+    if (sessionBusSilent) refuseSilentSessionBus();
+    // A window without accessibility beats none.
+    if (accessibilityBusSilent) withoutBridge_.emplace("NO_AT_BRIDGE", "1", StartupVariable::Mode::always);
+}
+
 void GtkStartup::finish() {
     if (fonts_) {
         fonts_->adopt();
@@ -22,6 +37,7 @@ void GtkStartup::finish() {
     // Chosen now if nothing has yet, so that later file operations stay local too.
     g_vfs_get_default();
     localFilesOnly_.reset();
+    withoutBridge_.reset();
     noGl_.reset();
     backend_.reset();
 }

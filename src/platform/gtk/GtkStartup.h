@@ -7,8 +7,12 @@
 //     D-Bus itself and needs none of it
 // [X] the environment as we found it again before anything is launched
 // [X] the fonts of the first window prepared on a second thread meanwhile
+// [X] the session bus and the accessibility bus probed meanwhile, on this thread: one that does
+//     not answer is taken as none (no bridge, no session bus) instead of holding gtk_init for good
 #pragma once
 
+#include "platform/gtk/DisplayServerChoice.h"
+#include "platform/gtk/DisplayServerProbe.h"
 #include "platform/gtk/FontWarmUp.h"
 #include "platform/gtk/StartupEnvironment.h"
 
@@ -26,6 +30,11 @@ public:
     GtkStartup(const GtkStartup&) = delete;
     GtkStartup& operator=(const GtkStartup&) = delete;
 
+    // Probes the buses that gtk_init would wait on without a bound, while the fonts are being
+    // prepared, and takes a silent one as none. Call once, before gtk_init; `display` is the
+    // connection that answered for `server`.
+    void boundTheBuses(const AnsweredDisplayServer& display, DisplayServer server);
+
     // Hands the prepared fonts to this (the main) thread and restores the environment. Call
     // before the first window lays out its texts; later calls do nothing.
     void finish();
@@ -34,6 +43,7 @@ private:
     std::optional<StartupVariable> backend_;
     std::optional<StartupVariable> noGl_;
     std::optional<StartupVariable> localFilesOnly_;
+    std::optional<StartupVariable> withoutBridge_;
     // Started after the variables are set and ended before they are removed: the environment
     // never changes while the thread reads it.
     std::unique_ptr<FontWarmUp> fonts_;

@@ -1,5 +1,7 @@
 #include "platform/gtk/SessionBus.h"
 
+#include "platform/gtk/BusProbe.h"
+
 #include <glib.h>
 
 #include <atomic>
@@ -14,6 +16,9 @@ constexpr const char* addressVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* refusedAddress = "disabled:";
 
 std::atomic<bool> refused{false};
+// Written while no other thread runs, read afterwards.
+bool silentRefused = false;
+std::optional<std::string> silentAddressGiven;
 
 std::string userBusAddress() {
     const char* runtime = g_getenv("XDG_RUNTIME_DIR");
@@ -47,10 +52,27 @@ void refuseSessionBusAutolaunch() {
 
 bool sessionBusAutolaunchRefused() { return refused; }
 
-std::vector<const char*> variablesNotToInherit() {
-    std::vector<const char*> names{"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"};
-    if (sessionBusAutolaunchRefused()) names.push_back("DBUS_SESSION_BUS_ADDRESS");
-    return names;
+bool sessionBusIsSilent() {
+    const std::string address = sessionBusAddress();
+    return !address.empty() && gtk::probeBus(address, gtk::busAnswerBound) == gtk::BusAnswer::silent;
+}
+
+void refuseSilentSessionBus() {
+    if (silentRefused) return;
+    // Unset when the bus came from $XDG_RUNTIME_DIR/bus.
+    if (const char* given = g_getenv(addressVariable)) silentAddressGiven = given;
+    g_setenv(addressVariable, refusedAddress, TRUE);
+    silentRefused = true;
+}
+
+std::vector<InheritedVariable> variablesNotToInherit() {
+    std::vector<InheritedVariable> variables{{"DESKTOP_STARTUP_ID", std::nullopt}, {"XDG_ACTIVATION_TOKEN", std::nullopt}};
+    if (silentRefused) {
+        variables.push_back({addressVariable, silentAddressGiven});
+    } else if (sessionBusAutolaunchRefused()) {
+        variables.push_back({addressVariable, std::nullopt});
+    }
+    return variables;
 }
 
 } // namespace kestrova::platform

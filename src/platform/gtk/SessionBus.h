@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,26 @@ void refuseSessionBusAutolaunch();
 // get DBUS_SESSION_BUS_ADDRESS unset, as the desktop gave it.
 bool sessionBusAutolaunchRefused();
 
+// Whether the desktop's session bus takes connections and does not answer within busAnswerBound
+// (a wedged bus daemon, a stale socket someone holds open): whoever waits on it waits for good,
+// and GTK's accessibility bridge would, inside gtk_init.
+bool sessionBusIsSilent();
+
+// Sets DBUS_SESSION_BUS_ADDRESS to the refused address, so that nothing in this process waits on
+// the silent bus: the presenter then goes on as without a session bus. Changes the environment:
+// call it while no other thread runs.
+void refuseSilentSessionBus();
+
+// A variable as a program the presenter starts gets it: `value` is the desktop's, or none to
+// leave the variable out.
+struct InheritedVariable {
+    const char* name;
+    std::optional<std::string> value;
+};
+
 // The variables of the presenter's own start that a program it starts must not take for its own:
-// its startup tokens, and the refused bus address where refuseSessionBusAutolaunch set one.
-std::vector<const char*> variablesNotToInherit();
+// its startup tokens (left out), and the bus address where refuseSessionBusAutolaunch or
+// refuseSilentSessionBus replaced the desktop's (given back as the desktop gave it).
+std::vector<InheritedVariable> variablesNotToInherit();
 
 } // namespace kestrova::platform

@@ -23,10 +23,11 @@ def _write_executable(path, content):
     path.chmod(0o755)
 
 
-def make_app(directory, layout, record):
-    """Creates the app in directory; returns the path to pass as --app-path."""
+def make_app(directory, layout, record, script=None):
+    """Creates the app in directory; returns the path to pass as --app-path. script replaces the
+    recording program, which then writes no record."""
     directory = Path(directory)
-    script = _recording_script(record)
+    script = script or _recording_script(record)
     if layout == "appdir":
         app = directory / "kestrova.AppDir"
         _write_executable(app / "AppRun", script)

@@ -1,5 +1,5 @@
-"""A display that accepts connections and never answers, as a wedged X server or a stalled forwarded
-display does."""
+"""A display, and a bus socket, that accept connections and never answer, as a wedged X server, a
+stalled forwarded display or a wedged bus daemon does."""
 import socket
 import threading
 
@@ -27,6 +27,40 @@ class SilentXDisplay:
             threading.Thread(target=self._accept, daemon=True).start()
             return self
         raise RuntimeError("no free display number for the silent display")
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self._listener.accept()
+            except OSError:
+                return
+            self._held.append(connection)
+
+    def connections(self):
+        return len(self._held)
+
+    def __exit__(self, *exc):
+        self._listener.close()
+        for connection in self._held:
+            connection.close()
+
+
+class SilentSocket:
+    """A unix socket at path that accepts every connection and never sends a byte, as a bus whose
+    daemon is wedged does. Use as a context manager; .address is its D-Bus address."""
+
+    def __init__(self, path):
+        self.path = str(path)
+        self.address = "unix:path=" + self.path
+        self._listener = None
+        self._held = []
+
+    def __enter__(self):
+        self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._listener.bind(self.path)
+        self._listener.listen(16)
+        threading.Thread(target=self._accept, daemon=True).start()
+        return self
 
     def _accept(self):
         while True:
