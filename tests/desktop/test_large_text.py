@@ -12,7 +12,7 @@ from harness.desktop import SCREEN_HEIGHT, SCREEN_WIDTH, Desktop
 from harness.build_programs import REPOSITORY
 from harness.screenshots import grey
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
-from harness.wayland import WaylandDesktop, compositor_available
+from harness.wayland import WaylandDesktop, compositor_unavailable
 from harness.x11 import geometry
 
 STANDARD_SIZE = (430, 260)
@@ -165,7 +165,7 @@ def test_large_text_is_limited_to_what_lets_the_whole_window_fit_the_screen(pres
                         icon_bitmap_checked=False)
 
 
-@pytest.mark.skipif(not compositor_available("sway"), reason="sway is not installed")
+@pytest.mark.skipif(compositor_unavailable("sway") is not None, reason=compositor_unavailable("sway") or "")
 def test_on_wayland_large_text_is_limited_to_the_output_too(presenter, tmp_path):
     with WaylandDesktop(tmp_path / "desktop", compositor="sway", accessibility=False) as desktop:
         process, _ = start_presenter(desktop, presenter, tmp_path, dict(desktop.env, GDK_DPI_SCALE="4"))
