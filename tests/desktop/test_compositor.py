@@ -26,8 +26,9 @@ def composited(tmp_path):
 
 def screen_is_composited(desktop):
     """What GTK itself sees: whether a compositing manager owns the screen's selection."""
-    probe = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gdk, Gtk; "
-             "print(Gdk.Screen.get_default().is_composited())")
+    # Gdk named as well: where GTK 4's introspection data is installed too, it would load Gdk 4.
+    probe = ("import gi; gi.require_version('Gdk', '3.0'); gi.require_version('Gtk', '3.0'); "
+             "from gi.repository import Gdk, Gtk; print(Gdk.Screen.get_default().is_composited())")
     answer = subprocess.run(["/usr/bin/python3", "-c", probe], env=desktop.env, capture_output=True, text=True,
                             timeout=30)
     return answer.stdout.strip() == "True"
