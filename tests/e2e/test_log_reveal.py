@@ -101,7 +101,16 @@ def _visible_windows_named(desktop, name):
     return found.stdout.split()
 
 
+def _other_file_managers_on_the_bus():
+    """The session services other than Caja's that the bus would start for FileManager1 as well."""
+    return [service.name for service in Path("/usr/share/dbus-1/services").glob("*.service")
+            if "org.freedesktop.FileManager1" in service.read_text(errors="replace")
+            and "/caja " not in service.read_text(errors="replace")]
+
+
 @pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages.txt installs it)")
+@pytest.mark.skipif(bool(_other_file_managers_on_the_bus()),
+                    reason="the bus may start another file manager than Caja: %s" % _other_file_managers_on_the_bus())
 def test_caja_that_leaves_without_answering_still_shows_the_folder(launch, desktop, session_dir, tmp_path):
     # Caja, started by the bus for ShowItems, leaves the bus about 0.15 s later without answering;
     # the log folder must open once it has gone, in a window of Caja's that names it.
