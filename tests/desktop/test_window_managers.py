@@ -10,7 +10,7 @@ from harness.render_requests import CompositeCounter, connections_of
 from harness.session_files import write_atomically
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from presenter_window import start_presenter
-from window_managers import active_window, parameters, root_windows, showing_desktop, start
+from window_managers import active_window, cover_with_focused_terminal, parameters, root_windows, showing_desktop, start
 
 TYPED_DURING_FAILURE = "keys-typed-while-the-failure-appears-"
 TYPED_AFTER = "and-after\n"
@@ -28,18 +28,6 @@ def managed(request, presenter, tmp_path):
         yield request.param, desktop, process, session, window
 
 
-def cover_with_focused_terminal(desktop, typed):
-    """An xterm over the whole screen that writes what is typed into it to `typed`, clicked into
-    as a user would, so that it has the keyboard focus."""
-    terminal = desktop.spawn(["xterm", "-geometry", "200x60+0+0", "-e", "sh", "-c", 'exec cat > "$0"', typed],
-                             log_name="xterm")
-    window = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
-    wait_for(lambda: typed.exists(), STARTUP_TIMEOUT, what="the xterm's cat")
-    desktop.run(["xdotool", "mousemove", "40", "40", "click", "1"])
-    wait_for(lambda: active_window(desktop) == window, EVENT_TIMEOUT, what="the xterm to have the focus")
-    return window
-
-
 def state(desktop, window):
     return set(x11.atoms(desktop, window, "_NET_WM_STATE"))
 
@@ -47,23 +35,27 @@ def state(desktop, window):
 def test_a_failure_behind_a_focused_window_is_findable_and_the_keys_stay_there(managed, tmp_path):
     wm, desktop, _, session, window = managed
     typed = tmp_path / "typed"
+    shown = x11.geometry(desktop, window)
     terminal = cover_with_focused_terminal(desktop, typed)
     stacking = root_windows(desktop, "_NET_CLIENT_LIST_STACKING")
     assert stacking.index(terminal) > stacking.index(window), "the xterm does not cover the presenter"
     # While only progress shows, the window stays out of the taskbar and the pager.
     assert {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"} <= state(desktop, window)
 
+    # Where the user dragged it, away from the centre it was shown at.
+    desktop.run(["xdotool", "windowmove", window, "60", "90"])
+    placed = wait_for(lambda: (lambda box: box if box[:2] != shown[:2] else None)(x11.geometry(desktop, window)),
+                      EVENT_TIMEOUT, what="the window moved")
     typist = desktop.spawn(["xdotool", "type", "--delay", "25", TYPED_DURING_FAILURE])
     write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
 
     def findable():
         now = state(desktop, window)
         listed = not now & {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
-        attention = "_NET_WM_STATE_DEMANDS_ATTENTION" in now or x11.wm_hints_flags(desktop, window) & x11.URGENCY_HINT
+        # The urgency hint may come a moment before the window manager shows the state.
+        attention = "_NET_WM_STATE_DEMANDS_ATTENTION" in now and x11.wm_hints_flags(desktop, window) & x11.URGENCY_HINT
         return listed and attention and window in root_windows(desktop, "_NET_CLIENT_LIST")
     wait_for(findable, EVENT_TIMEOUT, what="the presenter to be listed and to demand attention")
-    assert "_NET_WM_STATE_DEMANDS_ATTENTION" in state(desktop, window)
-    assert x11.wm_hints_flags(desktop, window) & x11.URGENCY_HINT
     if wm.raises:
         wait_for(lambda: (lambda order: order.index(window) > order.index(terminal))(
             root_windows(desktop, "_NET_CLIENT_LIST_STACKING")), EVENT_TIMEOUT, what="the presenter raised")
@@ -73,6 +65,7 @@ def test_a_failure_behind_a_focused_window_is_findable_and_the_keys_stay_there(m
     wait_for(lambda: typed.read_text().endswith("\n"), EVENT_TIMEOUT, what="the typed line in the xterm")
     assert typed.read_text() == TYPED_DURING_FAILURE + TYPED_AFTER, "keystrokes went elsewhere"
     assert active_window(desktop) == terminal
+    assert x11.geometry(desktop, window) == placed, "the window moved"
 
     # Reachable for task switching: Alt+Tab from the xterm goes to the presenter.
     desktop.run(["xdotool", "key", "alt+Tab"])
@@ -103,20 +96,28 @@ def test_the_window_that_cannot_be_minimized_stays_on_screen(managed, tmp_path, 
     assert active_window(desktop) == terminal, "showing itself again took the focus"
 
 
-def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, tmp_path):
+@pytest.mark.parametrize("failure_shown", ["before", "while"])
+def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, tmp_path, failure_shown):
     _, desktop, process, session, window = managed
-    write_atomically(session / "install-failed.json", "{}")
-    wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in state(desktop, window), EVENT_TIMEOUT,
-             what="the presenter listed")
+
+    def fail():
+        write_atomically(session / "install-failed.json", "{}")
+        wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in state(desktop, window), EVENT_TIMEOUT,
+                 what="the presenter listed")
+    if failure_shown == "before":
+        fail()
     desktop.run(["wmctrl", "-k", "on"])
     wait_for(lambda: showing_desktop(desktop), EVENT_TIMEOUT, what="the desktop shown")
+    if failure_shown == "while":
+        fail()
     # Coming back now would end the user's "show desktop".
     observe(1.0)
     assert showing_desktop(desktop), "the presenter ended showing the desktop"
     desktop.run(["wmctrl", "-k", "off"])
-    wait_for(lambda: not showing_desktop(desktop) and "_NET_WM_STATE_HIDDEN" not in state(desktop, window),
+    wait_for(lambda: not showing_desktop(desktop) and "_NET_WM_STATE_HIDDEN" not in state(desktop, window)
+             and desktop.windows_of(process) == [window] and window in root_windows(desktop, "_NET_CLIENT_LIST"),
              EVENT_TIMEOUT, what="the presenter back with the windows")
-    assert desktop.windows_of(process) == [window]
+    assert not state(desktop, window) & {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 
 
 def map_state(desktop, window):

@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.waiting import STARTUP_TIMEOUT, wait_for
+from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 
 # raises: raises a window that asks for it without handing it the focus, so the presenter asks.
 # minimizes: iconifies on a pager's request (WM_CHANGE_STATE) whatever the motif hints say.
@@ -80,3 +80,15 @@ def start(desktop, wm):
         return root_windows(desktop, "_NET_SUPPORTING_WM_CHECK")
     wait_for(announced, STARTUP_TIMEOUT, what="%s to manage the screen" % wm.name)
     return process
+
+
+def cover_with_focused_terminal(desktop, typed):
+    """An xterm over the whole screen that writes what is typed into it to `typed`, clicked into
+    as a user would, so that it has the keyboard focus."""
+    terminal = desktop.spawn(["xterm", "-geometry", "200x60+0+0", "-e", "sh", "-c", 'exec cat > "$0"', typed],
+                             log_name="xterm")
+    window = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
+    wait_for(lambda: typed.exists(), STARTUP_TIMEOUT, what="the xterm's cat")
+    desktop.run(["xdotool", "mousemove", "40", "40", "click", "1"])
+    wait_for(lambda: active_window(desktop) == window, EVENT_TIMEOUT, what="the xterm to have the focus")
+    return window

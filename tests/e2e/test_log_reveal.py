@@ -90,7 +90,8 @@ def test_without_a_session_bus_the_folder_opens_and_no_bus_is_started(launch, de
     presenter.click(texts.SHOW_LOG_BUTTON)
 
     opened = wait_for(lambda: record.exists() and record.read_text().strip(), what="the folder handler")
-    assert Path(opened).resolve() == session_dir.parent.resolve()
+    # Nothing can select the session directory in its parent: it opens itself, showing its files.
+    assert Path(opened).resolve() == session_dir.resolve()
     observe(1.0)
     assert _bus_processes(desktop.token) == buses_before, "the presenter started a session bus of its own"
     assert not presenter.exited()
@@ -102,18 +103,27 @@ def _visible_windows_named(desktop, name):
     return found.stdout.split()
 
 
+def _other_file_managers_on_the_bus():
+    """The session services other than Caja's that the bus would start for FileManager1 as well."""
+    return [service.name for service in Path("/usr/share/dbus-1/services").glob("*.service")
+            if "org.freedesktop.FileManager1" in service.read_text(errors="replace")
+            and "/caja " not in service.read_text(errors="replace")]
+
+
 @pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages.txt installs it)")
+@pytest.mark.skipif(bool(_other_file_managers_on_the_bus()),
+                    reason="the bus may start another file manager than Caja: %s" % _other_file_managers_on_the_bus())
 def test_caja_that_leaves_without_answering_still_shows_the_folder(launch, desktop, session_dir, tmp_path):
     # Caja, started by the bus for ShowItems, leaves the bus about 0.15 s later without answering;
-    # the folder must open once it has gone, in a window of Caja's that names it.
-    parent = tmp_path / "kestrova-reveal-parent"
-    log_path = parent / "logs"
+    # the log folder must open once it has gone, in a window of Caja's that names it.
+    log_path = tmp_path / "kestrova-reveal-parent" / "kestrova-logs"
     log_path.mkdir(parents=True)
     presenter = launch(log_path=log_path)
     presenter.wait_for_window()
     steps.fail_installation(presenter, session_dir)
-    assert _visible_windows_named(desktop, parent.name) == []
+    assert _visible_windows_named(desktop, log_path.name) == []
 
     presenter.click(texts.SHOW_LOG_BUTTON)
-    wait_for(lambda: _visible_windows_named(desktop, parent.name), STARTUP_TIMEOUT, what="a Caja window of the folder")
+    wait_for(lambda: _visible_windows_named(desktop, log_path.name), STARTUP_TIMEOUT,
+             what="a Caja window of the log folder")
     assert not presenter.exited()

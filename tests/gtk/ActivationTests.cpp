@@ -1,5 +1,7 @@
 // Activating the application on a real X server of the test's own (Xvfb, no window manager):
-// without ignoring other applications, the focus of another application's window stays where it is.
+// without ignoring other applications, the focus of another application's window stays where it is;
+// a window shown out of the taskbar and then listed is mapped afresh, listed and not to be focused,
+// where a window manager has announced itself (a task list needs one).
 #include "platform/gtk/GtkBackendApplication.h"
 #include "platform/view/VisualEffectView.h"
 
@@ -11,11 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
@@ -99,6 +105,104 @@ void announceActiveWindow(unsigned long window) {
     const long value = static_cast<long>(window);
     gdk_property_change(root, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"), gdk_atom_intern_static_string("WINDOW"),
                         32, GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(&value), 1);
+}
+
+// The 32-bit items of a window property, or nothing when the window does not have it.
+std::optional<std::vector<long>> property32(::Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(xDisplay(), name, False);
+    if (XGetWindowProperty(xDisplay(), window, atom, 0, 64, False, AnyPropertyType, &type, &format, &count, &remaining,
+                           &data) != Success || type == 0 || format != 32) {
+        if (data) XFree(data);
+        return std::nullopt;
+    }
+    // 32-bit items arrive as longs.
+    const auto* items = reinterpret_cast<const long*>(data);
+    std::vector<long> values(items, items + count);
+    XFree(data);
+    return values;
+}
+
+bool hasState(::Window window, const char* state) {
+    const auto states = property32(window, "_NET_WM_STATE");
+    const long atom = static_cast<long>(XInternAtom(xDisplay(), state, False));
+    return states && std::find(states->begin(), states->end(), atom) != states->end();
+}
+
+::Window onlyToplevel() {
+    GList* toplevels = gtk_window_list_toplevels();
+    ::Window found = 0;
+    for (GList* item = toplevels; item; item = item->next) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(item->data));
+        if (native && gtk_widget_get_mapped(GTK_WIDGET(item->data))) found = GDK_WINDOW_XID(native);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// What a running window manager puts on the root window: a check window that names itself.
+class AnnouncedWindowManager {
+public:
+    AnnouncedWindowManager() {
+        const ::Window root = DefaultRootWindow(xDisplay());
+        check_ = XCreateSimpleWindow(xDisplay(), root, -10, -10, 1, 1, 0, 0, 0);
+        const Atom name = XInternAtom(xDisplay(), "_NET_SUPPORTING_WM_CHECK", False);
+        const long value = static_cast<long>(check_);
+        for (const ::Window holder : {root, check_}) {
+            XChangeProperty(xDisplay(), holder, name, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        }
+        XSync(xDisplay(), False);
+    }
+    AnnouncedWindowManager(const AnnouncedWindowManager&) = delete;
+    AnnouncedWindowManager& operator=(const AnnouncedWindowManager&) = delete;
+    ~AnnouncedWindowManager() {
+        XDeleteProperty(xDisplay(), DefaultRootWindow(xDisplay()), XInternAtom(xDisplay(), "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(xDisplay(), check_);
+        XSync(xDisplay(), False);
+    }
+
+private:
+    ::Window check_ = 0;
+};
+
+TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
+    const AnnouncedWindowManager windowManager;
+    GtkBackendApplication application(true, nullptr, nullptr);
+    application.setActivationPolicy(ActivationPolicy::accessory);
+    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
+                                               Deferral::immediate);
+    ASSERT_TRUE(window);
+    window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
+    window->makeKeyAndOrderFront();
+    settle();
+    const ::Window shown = onlyToplevel();
+    ASSERT_NE(shown, 0u);
+    ASSERT_TRUE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    // Panels that look at a window only when it is first managed see the listed window only if
+    // it is mapped again: its state is then the client's to write, as when it was first mapped.
+    application.setActivationPolicy(ActivationPolicy::regular);
+    settle();
+    ASSERT_EQ(onlyToplevel(), shown);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(xDisplay(), shown, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_FALSE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(hasState(shown, "_NET_WM_STATE_SKIP_PAGER"));
+    // A user time of 0 asks window managers not to focus the window as it maps. GDK keeps it on
+    // a window of its own where the window manager reads it from there, on the toplevel otherwise.
+    const auto timeWindow = property32(shown, "_NET_WM_USER_TIME_WINDOW");
+    auto userTime = timeWindow && timeWindow->size() == 1
+                        ? property32(static_cast<::Window>(timeWindow->front()), "_NET_WM_USER_TIME")
+                        : std::nullopt;
+    if (!userTime) userTime = property32(shown, "_NET_WM_USER_TIME");
+    ASSERT_TRUE(userTime && userTime->size() == 1) << "no _NET_WM_USER_TIME";
+    EXPECT_EQ(userTime->front(), 0);
 }
 
 TEST(Activation, WithoutIgnoringOtherApplicationsTheirFocusStays) {

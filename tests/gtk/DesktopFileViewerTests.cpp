@@ -72,7 +72,7 @@ private:
     int fd_;
 };
 
-TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOpens) {
+TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerAFolderOrTheFolderHoldingTheItemOpens) {
     writeFile(root() / "logs" / "presenter.log", "log\n");
     enum class Bus { none, unreachable, silent, withoutFileManager, withFailingFileManager, withLeavingFileManager };
     struct Case {
@@ -84,7 +84,12 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
     const Case cases[] = {
         {"no session bus", Bus::none, root() / "logs" / "presenter.log", "/logs"},
         {"a bus address nobody listens on", Bus::unreachable, root() / "logs" / "presenter.log", "/logs"},
-        {"a bus where no one owns the name", Bus::withoutFileManager, root() / "logs", ""},
+        {"a bus where no one owns the name", Bus::withoutFileManager, root() / "logs" / "presenter.log", "/logs"},
+        // Nothing would select it in its parent: the folder itself shows what the user asked for.
+        {"a folder: itself", Bus::withoutFileManager, root() / "logs", "/logs"},
+        {"a folder named with a trailing slash: itself", Bus::none, root().string() + "/logs/", "/logs"},
+        {"a folder, from a file manager that answers and leaves at once: itself", Bus::withLeavingFileManager,
+         root() / "logs", "/logs"},
         {"a bus that accepts the connection and never answers", Bus::silent, root() / "logs" / "presenter.log",
          "/logs"},
         {"a file manager that answers with an error", Bus::withFailingFileManager, root() / "logs" / "presenter.log",
@@ -123,7 +128,7 @@ TEST_F(DesktopFileViewerTest, WithoutAnAnsweringFileManagerTheContainingFolderOp
             break;
         }
 
-        EXPECT_EQ(revealInFileViewer({testCase.item.string()}, address), RevealOutcome::openedContainingFolders);
+        EXPECT_EQ(revealInFileViewer({testCase.item.string()}, address), RevealOutcome::openedFolders);
         const std::string expected = root().string() + testCase.folder;
         EXPECT_TRUE(waitUntil([&] { return !openedFolders().empty(); })) << "the folder handler never ran";
         EXPECT_EQ(openedFolders(), std::vector<std::string>{expected});

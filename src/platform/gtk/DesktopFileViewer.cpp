@@ -252,10 +252,18 @@ bool showItems(const std::vector<std::string>& uris, const std::string& busAddre
     return request.run();
 }
 
-bool openContainingFolders(const std::vector<std::string>& paths) {
+// The folder that shows the item best when nothing can select it: a folder itself, showing what it
+// holds (a file manager would have selected it in its parent, where the user still had to open
+// it), anything else the folder that holds it.
+std::string folderShowing(const std::string& path) {
+    std::string item = withoutTrailingSlashes(path);
+    return FileManager::isDirectoryAtPath(item) ? item : containingFolder(path);
+}
+
+bool openFoldersShowing(const std::vector<std::string>& paths) {
     std::vector<std::string> folders;
     for (const std::string& path : paths) {
-        std::string folder = containingFolder(path);
+        std::string folder = folderShowing(path);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(std::move(folder));
         }
@@ -282,7 +290,7 @@ RevealOutcome revealInFileViewer(const std::vector<std::string>& paths, const st
     if (showItems(uris, busAddress)) {
         return RevealOutcome::shownByFileManager;
     }
-    return openContainingFolders(paths) ? RevealOutcome::openedContainingFolders : RevealOutcome::failed;
+    return openFoldersShowing(paths) ? RevealOutcome::openedFolders : RevealOutcome::failed;
 }
 
 } // namespace kestrova::platform

@@ -8,8 +8,9 @@ namespace kestrova::platform {
 enum class RevealOutcome {
     // A file manager on the session bus took the ShowItems request.
     shownByFileManager,
-    // No file manager answered; the desktop's default handler opened the containing folders.
-    openedContainingFolders,
+    // No file manager answered; the desktop's default handler opened folders: a folder item
+    // itself, any other item the folder that holds it.
+    openedFolders,
     // Neither worked.
     failed,
 };
@@ -29,10 +30,10 @@ inline constexpr int departureBoundMilliseconds = 2000;
 // Shows the items selected in the file manager: org.freedesktop.FileManager1.ShowItems on the bus
 // at `busAddress`, with each item's file URI and an empty startup id. When no file manager answers
 // (no bus, an unreachable one, no owner of the name, an error, or no reply within
-// revealTimeoutMilliseconds), or the one that answered leaves the bus within a second of it, each
-// item's containing folder (the nearest one that exists) is opened
-// with the desktop's default handler for folders instead, detached, with /dev/null as its
-// standard streams. Nothing goes through a shell.
+// revealTimeoutMilliseconds), or the one that answered leaves the bus within a second of it, the
+// folders are opened with the desktop's default handler for folders instead: an item that is a
+// folder itself, showing what it holds, and any other item's containing folder (the nearest one
+// that exists); detached, with /dev/null as their standard streams. Nothing goes through a shell.
 //
 // Blocks the calling thread until done, running a main context of its own for the asynchronous
 // calls; call it off the main thread. It uses a connection of its own, closed before it returns,

@@ -26,8 +26,8 @@ namespace kestrova::platform {
 // [~] configuration.activates: a desktop entry with StartupNotify=true gets the launch site's
 //     startup id, so the window manager gives its window the focus; other forms start without
 //     one, and an application opened again is not raised.
-// [X] activateFileViewerSelectingURLs: FileManager1.ShowItems, else the containing folders; one
-//     reveal at a time (see DesktopFileViewer)
+// [X] activateFileViewerSelectingURLs: FileManager1.ShowItems, else a folder item opened itself
+//     and any other item's containing folder; one reveal at a time (see DesktopFileViewer)
 //
 // Neither call blocks the caller, and the workspace may go at any time: every open runs on a
 // detached thread that holds copies of what it needs, and shares with the workspace only the record

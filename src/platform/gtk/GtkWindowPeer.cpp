@@ -65,6 +65,32 @@ bool showingDesktop(GdkWindow* window) {
     return showing;
 }
 
+// Whether a window manager runs: it names its check window on the root window, and the check
+// window names itself. A name left by one that has gone names a window that no longer exists.
+bool windowManagerRunning(GdkWindow* window) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Atom check = gdk_x11_get_xatom_by_name_for_display(display, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = [&](::Window holder) -> ::Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display);
+        const int status = XGetWindowProperty(xdisplay, holder, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                              &remaining, &data);
+        gdk_x11_display_error_trap_pop_ignored(display);
+        const ::Window found = status == Success && type == XA_WINDOW && format == 32 && count == 1
+                                   ? static_cast<::Window>(*reinterpret_cast<const long*>(data))
+                                   : None;
+        if (data) XFree(data);
+        return found;
+    };
+    const ::Window checkWindow = named(GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))));
+    return checkWindow != None && named(checkWindow) == checkWindow;
+}
+
 // Window managers measured to raise a window that asks for it without handing it the keyboard
 // focus. Of the others some refuse and mark the window as demanding attention (metacity, mutter,
 // KWin, marco, muffin) and some take the request for an activation (xfwm4), which would send the
@@ -212,6 +238,7 @@ GtkWindowPeer::GtkWindowPeer(std::shared_ptr<ApplicationSettings> settings)
     : settings_(std::move(settings)), binding_(settings_) {}
 
 GtkWindowPeer::~GtkWindowPeer() {
+    if (manageAfreshSource_ != 0) g_source_remove(manageAfreshSource_);
     binding_.unbind();
     if (window_) {
         gtk_widget_destroy(window_);
@@ -277,8 +304,16 @@ void GtkWindowPeer::activate() {
 void GtkWindowPeer::requestAttention() {
     if (!window_) return;
     gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+    // A window being mapped afresh asks once it is mapped.
+    if (!mappingAfresh_) askWindowManagerForAttention();
+}
+
+void GtkWindowPeer::askWindowManagerForAttention() {
     GdkWindow* native = gtk_widget_get_window(window_);
     if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    // GDK writes the hint only to a mapped window; the state is the window manager's to set on
+    // a window it manages.
+    gdk_window_set_urgency_hint(native, TRUE);
     changeWindowManagerState(native, StateChange::add, "_NET_WM_STATE_DEMANDS_ATTENTION");
     if (raisesWithoutFocus(gdk_window_get_screen(native))) gdk_window_raise(native);
 }
@@ -387,8 +422,44 @@ int GtkWindowPeer::scaledHeight() const {
 void GtkWindowPeer::activationPolicyDidChange() {
     if (!window_) return;
     const gboolean skip = settings_->activationPolicy != ActivationPolicy::regular;
+    // While the window is mapped this asks the window manager, which some panels follow.
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
+    // Many panels (lxqt-panel, ukui-panel, budgie-panel, Cinnamon's window list and its window
+    // tracker) decide whether to list a window only when it is first managed, and never look at a
+    // dropped skip-taskbar state again: for them the window is managed afresh.
+    if (!skip && mappedUnlisted_) {
+        mappedUnlisted_ = false;
+        managedAfreshPending_ = true;
+        manageAfreshWhenShown();
+    }
+}
+
+void GtkWindowPeer::manageAfreshWhenShown() {
+    if (!managedAfreshPending_) return;
+    GdkWindow* native = gtk_widget_get_window(window_);
+    // Without a window manager there is no list of windows for a panel to show.
+    if (!native || !GDK_IS_X11_WINDOW(native) || !gtk_widget_get_visible(window_) || !windowManagerRunning(native)) {
+        managedAfreshPending_ = false;
+        return;
+    }
+    // Not while the window manager keeps it iconified (minimized, or hidden while the desktop is
+    // shown): metacity, marco and muffin would keep a window mapped then hidden even after the
+    // desktop mode ends. It comes here again when it is shown.
+    if ((gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0) return;
+    managedAfreshPending_ = false;
+    // Withdrawn and mapped again where it was (a window manager would otherwise place it anew:
+    // xfwm4 centres it below its panel), with a user time of 0 so that no window manager hands it
+    // the focus the user is typing with.
+    GtkWindow* gtkWindow = GTK_WINDOW(window_);
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(gtkWindow, &x, &y);
+    gtk_widget_hide(window_);
+    gtk_window_move(gtkWindow, x, y);
+    gdk_x11_window_set_user_time(native, 0);
+    mappingAfresh_ = true;
+    gtk_widget_show(window_);
 }
 
 void GtkWindowPeer::realize(Window& window) {
@@ -420,6 +491,7 @@ void GtkWindowPeer::realize(Window& window) {
     if (settings_->activationPolicy != ActivationPolicy::regular) {
         gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
         gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
+        mappedUnlisted_ = true;
     }
 
     GdkScreen* screen = gtk_widget_get_screen(window_);
@@ -442,6 +514,7 @@ void GtkWindowPeer::realize(Window& window) {
     // minimized presenter would vanish with only Alt+Tab to bring it back: it comes straight back.
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(onMap), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
     if (!onX11_) g_signal_connect(window_, "draw", G_CALLBACK(onDrawWithAlpha), this);
@@ -553,7 +626,30 @@ void GtkWindowPeer::comeBackIfIconified() {
 }
 
 gboolean GtkWindowPeer::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) static_cast<GtkWindowPeer*>(data)->comeBackIfIconified();
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+    peer->comeBackIfIconified();
+    // Shown again: a pending fresh map follows, out of this event's handling.
+    if ((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0 && peer->managedAfreshPending_ &&
+        peer->manageAfreshSource_ == 0) {
+        peer->manageAfreshSource_ = g_idle_add(
+            [](gpointer shown) -> gboolean {
+                auto* self = static_cast<GtkWindowPeer*>(shown);
+                self->manageAfreshSource_ = 0;
+                self->manageAfreshWhenShown();
+                return G_SOURCE_REMOVE;
+            },
+            peer);
+    }
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (!peer->mappingAfresh_) return FALSE;
+    // Managed afresh: the attention asked for before, or while it was being mapped, is asked again.
+    peer->mappingAfresh_ = false;
+    if (gtk_window_get_urgency_hint(GTK_WINDOW(widget))) peer->askWindowManagerForAttention();
     return FALSE;
 }
 

@@ -8,7 +8,8 @@
 // [X] centred on the work area of the head that holds the active window, else the pointer; again
 //     when the screen's monitors change; moved by dragging its background
 // [X] no taskbar or pager entry for accessory applications, set before the first map; listed
-//     again when the application turns regular (through the window manager's _NET_WM_STATE)
+//     when the application turns regular by being mapped afresh, in place and unfocused, since
+//     many panels look at a window's state only when it is first managed
 // [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
 //     window's own pixels
 // [X] attention on request, without the focus: the urgency hint and the demands-attention state,
@@ -68,7 +69,7 @@ public:
     // The largest text scale up to the desktop's at which the window fits the work area it is on,
     // or is about to be placed on.
     double textScaleThatFits(double desktopScale) const;
-    // Reaches _NET_WM_STATE later only through a window manager.
+    // Listing a shown window maps it again; leaving the list later goes through the window manager.
     void activationPolicyDidChange();
 
 private:
@@ -88,12 +89,17 @@ private:
     int scaledHeight() const;
     // A window that cannot be minimized shows itself again when the window manager iconified it.
     void comeBackIfIconified();
+    // Withdraws the window and maps it again, once it is shown, for panels to list it.
+    void manageAfreshWhenShown();
+    // The urgency hint and the demands-attention state; a raise where that keeps the focus.
+    void askWindowManagerForAttention();
 
     static void onRealize(GtkWidget* widget, gpointer peer);
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onFocusIn(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer peer);
     static gboolean onUnmap(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onMap(GtkWidget* widget, GdkEvent* event, gpointer peer);
     static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
     static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
     static gboolean onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer peer);
@@ -117,6 +123,13 @@ private:
     std::optional<PendingMove> pendingMove_;
     // Wayland compositors take no opacity from a client: there the window draws at alpha_ itself.
     double alpha_ = 1;
+    // First mapped out of the taskbar, so panels that decide at the first map have not listed it.
+    bool mappedUnlisted_ = false;
+    // Listed since, and to be mapped afresh when it is next shown.
+    bool managedAfreshPending_ = false;
+    guint manageAfreshSource_ = 0;
+    // Withdrawn and shown again, until the map arrives.
+    bool mappingAfresh_ = false;
 };
 
 } // namespace kestrova::platform::gtk
