@@ -10,6 +10,7 @@
 #include "platform/gtk/IconRendering.h"
 #include "platform/gtk/StyleSheet.h"
 #include "platform/gtk/WindowPlacement.h"
+#include "platform/gtk/X11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -47,45 +49,20 @@ void changeWindowManagerState(GdkWindow* window, StateChange change, const char*
 // Whether the desktop is being shown: windows are put away for that at the user's request, which
 // is no minimizing, and they come back when it ends.
 bool showingDesktop(GdkWindow* window) {
-    GdkDisplay* display = gdk_window_get_display(window);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    gdk_x11_display_error_trap_push(display);
-    const int status = XGetWindowProperty(
-        GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
-        gdk_x11_get_xatom_by_name_for_display(display, "_NET_SHOWING_DESKTOP"), 0, 1, False, XA_CARDINAL, &type,
-        &format, &count, &remaining, &data);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    const bool showing = status == Success && type == XA_CARDINAL && format == 32 && count == 1 &&
-                         *reinterpret_cast<const long*>(data) != 0;
-    if (data) XFree(data);
-    return showing;
+    const std::optional<unsigned long> showing =
+        propertyItem(gdk_window_get_display(window),
+                     GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))), "_NET_SHOWING_DESKTOP",
+                     XA_CARDINAL);
+    return showing.value_or(0) != 0;
 }
 
 // Whether a window manager runs: it names its check window on the root window, and the check
 // window names itself. A name left by one that has gone names a window that no longer exists.
 bool windowManagerRunning(GdkWindow* window) {
     GdkDisplay* display = gdk_window_get_display(window);
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    const Atom check = gdk_x11_get_xatom_by_name_for_display(display, "_NET_SUPPORTING_WM_CHECK");
     const auto named = [&](::Window holder) -> ::Window {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        gdk_x11_display_error_trap_push(display);
-        const int status = XGetWindowProperty(xdisplay, holder, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                              &remaining, &data);
-        gdk_x11_display_error_trap_pop_ignored(display);
-        const ::Window found = status == Success && type == XA_WINDOW && format == 32 && count == 1
-                                   ? static_cast<::Window>(*reinterpret_cast<const long*>(data))
-                                   : None;
-        if (data) XFree(data);
-        return found;
+        return static_cast<::Window>(
+            propertyItem(display, holder, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).value_or(None));
     };
     const ::Window checkWindow = named(GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))));
     return checkWindow != None && named(checkWindow) == checkWindow;
@@ -117,17 +94,11 @@ std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
     if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
     std::optional<ScreenPoint> centre;
+    const std::optional<unsigned long> activeItem = propertyItem(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
     gdk_x11_display_error_trap_push(display);
-    if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1,
-                           False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        const auto active = static_cast<::Window>(*reinterpret_cast<const unsigned long*>(data));
+    if (activeItem) {
+        const auto active = static_cast<::Window>(*activeItem);
         ::Window ignored = None;
         int x = 0;
         int y = 0;
@@ -141,7 +112,6 @@ std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
         }
     }
     gdk_x11_display_error_trap_pop_ignored(display);
-    if (data) XFree(data);
     return centre;
 }
 
@@ -167,33 +137,17 @@ std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
 // The desktop's work area (_NET_WORKAREA of the current desktop); empty where no window manager
 // sets one.
 ScreenArea desktopWorkArea(GdkDisplay* display) {
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
-    const auto cardinals = [&](const char* name, long length) {
-        std::vector<long> values;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        gdk_x11_display_error_trap_push(display);
-        if (XGetWindowProperty(xdisplay, root, gdk_x11_get_xatom_by_name_for_display(display, name), 0, length, False,
-                               XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-            type == XA_CARDINAL && format == 32) {
-            // 32-bit items arrive as longs.
-            const auto* items = reinterpret_cast<const long*>(data);
-            values.assign(items, items + count);
-        }
-        gdk_x11_display_error_trap_pop_ignored(display);
-        if (data) XFree(data);
-        return values;
-    };
-    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP", 1);
-    const long desktop = current.empty() ? 0 : current[0];
-    const std::vector<long> areas = cardinals("_NET_WORKAREA", 4 * (desktop + 1));
-    if (desktop < 0 || areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return {};
-    const long* area = &areas[static_cast<std::size_t>(4 * desktop)];
-    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
+    const unsigned long desktop = propertyItem(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL).value_or(0);
+    // A number no desktop can have (the property of a broken window manager) finds no area.
+    if (desktop > 1024) return {};
+    const std::vector<unsigned long> areas =
+        propertyItems(display, root, "_NET_WORKAREA", XA_CARDINAL, 4 * static_cast<long>(desktop + 1));
+    if (areas.size() < 4 * (desktop + 1)) return {};
+    const unsigned long* area = &areas[4 * desktop];
+    // x and y are signed 32-bit numbers in the property.
+    return {static_cast<std::int32_t>(area[0]), static_cast<std::int32_t>(area[1]), static_cast<int>(area[2]),
+            static_cast<int>(area[3])};
 }
 
 ScreenArea toScreenArea(const GdkRectangle& rectangle) {

@@ -16,6 +16,7 @@
 
 #include "platform/gtk/ProgressBarGeometry.h"
 #include "platform/gtk/SweepPainter.h"
+#include "platform/gtk/X11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrender.h>
@@ -27,10 +28,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 using kestrova::platform::gtk::Palette;
+using kestrova::platform::gtk::propertyItem;
 using kestrova::platform::gtk::ProgressBarState;
 using kestrova::platform::gtk::Rgba;
 using kestrova::platform::gtk::TrackSpan;
@@ -358,34 +361,17 @@ void updateFrameTimer(KestrovaProgressBar* bar) {
 
 // Widget
 
-// A window manager's workspace number on the window (_NET_WM_DESKTOP) or the screen's current one
-// on the root window (_NET_CURRENT_DESKTOP); -1 when it is not set.
-long workspaceProperty(Display* display, ::Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    long workspace = -1;
-    if (XGetWindowProperty(display, window, gdk_x11_get_xatom_by_name(name), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &left, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 1) {
-        // Xlib hands 32-bit items over as longs.
-        workspace = static_cast<long>(*reinterpret_cast<unsigned long*>(data) & 0xffffffffUL);
-    }
-    if (data) XFree(data);
-    return workspace;
-}
-
 // Whether the window manager keeps the toplevel on a workspace other than the one shown. A window
 // on every workspace (0xffffffff), or one without either property, counts as shown.
 bool onOtherWorkspace(KestrovaProgressBar* bar) {
     GdkWindow* window = bar->toplevel ? gtk_widget_get_window(bar->toplevel) : nullptr;
     if (!window || !GDK_IS_X11_WINDOW(window)) return false;
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    const long workspace = workspaceProperty(display, GDK_WINDOW_XID(window), "_NET_WM_DESKTOP");
-    const long current = workspaceProperty(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP");
-    return workspace >= 0 && workspace != 0xffffffffL && current >= 0 && workspace != current;
+    GdkDisplay* display = gdk_window_get_display(window);
+    const std::optional<unsigned long> workspace =
+        propertyItem(display, GDK_WINDOW_XID(window), "_NET_WM_DESKTOP", XA_CARDINAL);
+    const std::optional<unsigned long> current =
+        propertyItem(display, DefaultRootWindow(GDK_WINDOW_XDISPLAY(window)), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    return workspace && current && *workspace != 0xffffffffUL && *workspace != *current;
 }
 
 gboolean toplevelMapped(GtkWidget*, GdkEvent*, gpointer data) {
