@@ -8,6 +8,7 @@ from collections import namedtuple
 import pytest
 from gi.repository import GLib
 
+from harness import roles
 from harness.build_programs import REPOSITORY
 from harness.desktop import Desktop
 from harness.waiting import STARTUP_TIMEOUT, wait_for
@@ -42,7 +43,7 @@ SHELLS = [
 ]
 
 # The roles of task-list entries: GTK toggle buttons, Qt check boxes.
-TASK_ROLES = ("push button", "toggle button", "check box")
+TASK_ROLES = (roles.PUSH_BUTTON, roles.TOGGLE_BUTTON, roles.CHECK_BOX)
 
 # Cinnamon's grouped window list: [[application id, [window titles]], ...], which Eval answers in JSON.
 CINNAMON_WINDOW_LIST = """imports.ui.appletManager

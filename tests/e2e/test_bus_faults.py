@@ -9,7 +9,7 @@ from contextlib import ExitStack, contextmanager
 
 import pytest
 
-from harness import processes, recording_apps, session_files, x11
+from harness import processes, recording_apps, roles, session_files, x11
 from harness.presenter import Presenter, arguments
 from harness.silent_display import SilentSocket
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
@@ -104,7 +104,7 @@ def test_a_bus_that_never_answers_holds_the_start_no_longer_than_its_bound(deskt
         assert len(x11.visible_windows(desktop, presenter.pid)) == 1, "no window"
         if readable:
             frame = presenter.wait_for_labels(texts.TITLE_UPDATING)
-            assert frame.find_all("push button")
+            assert frame.find_all(roles.PUSH_BUTTON)
 
         session_files.write_atomically(session_dir / session_files.CANCEL, "")
         cancelled = time.monotonic()

@@ -8,7 +8,7 @@ import subprocess
 
 from .desktop import SYSTEM_PYTHON
 
-_CONSTANTS = ("PUSH_BUTTON",)
+_CONSTANTS = ("PUSH_BUTTON", "TOGGLE_BUTTON", "CHECK_BOX")
 
 
 def _names():
@@ -20,3 +20,5 @@ def _names():
 
 _NAMES = _names()
 PUSH_BUTTON = _NAMES["PUSH_BUTTON"]
+TOGGLE_BUTTON = _NAMES["TOGGLE_BUTTON"]
+CHECK_BOX = _NAMES["CHECK_BOX"]
