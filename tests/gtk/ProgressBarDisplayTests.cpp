@@ -230,22 +230,31 @@ TEST(ProgressBarOnX11, TheSweepMovesUntilTheBarShowsTheOutcomeAndNoSweepFrameFol
 }
 
 TEST(SweepPainterOnX11, StoppingDoesNotWaitForGoodOnAServerAnotherClientHolds) {
-    auto painter = SweepPainter::open(gdk_display_get_name(gdk_display_get_default()), std::chrono::milliseconds(32));
-    ASSERT_TRUE(painter);
-    // No pictures of that id: the server answers each frame with an error, which the painter drops.
-    painter->start(SweepPictures{0x7f00001, 0x7f00002, 0x7f00003, 0x7f00004, 0x7f00005, 100, 8, 20},
-                   g_get_monotonic_time());
-    Display* holder = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
-    ASSERT_TRUE(holder);
-    XGrabServer(holder);
-    XSync(holder, False);
-    const gint64 stopping = g_get_monotonic_time();
-    painter->stop();
-    const gint64 stopped = g_get_monotonic_time();
-    XUngrabServer(holder);
-    XCloseDisplay(holder);
-    EXPECT_FALSE(painter->isDrawing());
-    EXPECT_LT(stopped - stopping, 10'000'000) << "stop() waited for the held server";
+    // The server may be taken before the painter's first frame as well as between two frames.
+    for (const bool heldBeforeTheFirstFrame : {false, true}) {
+        SCOPED_TRACE(heldBeforeTheFirstFrame ? "held before the first frame" : "held while drawing");
+        auto painter =
+            SweepPainter::open(gdk_display_get_name(gdk_display_get_default()), std::chrono::milliseconds(32));
+        ASSERT_TRUE(painter);
+        Display* holder = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+        ASSERT_TRUE(holder);
+        const auto hold = [&] {
+            XGrabServer(holder);
+            XSync(holder, False);
+        };
+        if (heldBeforeTheFirstFrame) hold();
+        // No pictures of that id: the server answers each frame with an error, which the painter drops.
+        painter->start(SweepPictures{0x7f00001, 0x7f00002, 0x7f00003, 0x7f00004, 0x7f00005, 100, 8, 20},
+                       g_get_monotonic_time());
+        if (!heldBeforeTheFirstFrame) hold();
+        const gint64 stopping = g_get_monotonic_time();
+        painter->stop();
+        const gint64 stopped = g_get_monotonic_time();
+        XUngrabServer(holder);
+        XCloseDisplay(holder);
+        EXPECT_FALSE(painter->isDrawing());
+        EXPECT_LT(stopped - stopping, 10'000'000) << "stop() waited for the held server";
+    }
 }
 
 } // namespace

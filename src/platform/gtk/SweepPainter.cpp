@@ -28,6 +28,14 @@ std::unique_ptr<SweepPainter> SweepPainter::open(const char* displayName, std::c
         xcb_disconnect(connection);
         return nullptr;
     }
+    // libxcb asks the server for an extension's opcode at its first request, and waits for the
+    // answer. Asked here, the thread's frames make no round trip: one waiting on a server that
+    // another client holds would keep the thread, and stop() with it, from coming back.
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
+    if (!render || !render->present) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
     std::unique_ptr<SweepPainter> painter(new SweepPainter(connection, frameInterval));
     try {
         painter->thread_ = std::thread([raw = painter.get()] { raw->run(); });
