@@ -193,6 +193,7 @@ GtkWindowPeer::GtkWindowPeer(std::shared_ptr<ApplicationSettings> settings)
 
 GtkWindowPeer::~GtkWindowPeer() {
     if (manageAfreshSource_ != 0) g_source_remove(manageAfreshSource_);
+    stopWatchingShowingDesktop();
     binding_.unbind();
     if (window_) {
         gtk_widget_destroy(window_);
@@ -395,12 +396,20 @@ void GtkWindowPeer::manageAfreshWhenShown() {
     // Without a window manager there is no list of windows for a panel to show.
     if (!native || !GDK_IS_X11_WINDOW(native) || !gtk_widget_get_visible(window_) || !windowManagerRunning(native)) {
         managedAfreshPending_ = false;
+        stopWatchingShowingDesktop();
         return;
     }
     // Not while the window manager keeps it iconified (minimized, or hidden while the desktop is
     // shown): metacity, marco and muffin would keep a window mapped then hidden even after the
     // desktop mode ends. It comes here again when it is shown.
     if ((gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0) return;
+    // KWin 6 leaves the windows it puts away for the desktop mapped and normal, and a window
+    // mapped meanwhile ends the mode: the map waits for the mode's end on the root window.
+    if (showingDesktop(native)) {
+        watchShowingDesktop(native);
+        return;
+    }
+    stopWatchingShowingDesktop();
     managedAfreshPending_ = false;
     // Withdrawn and mapped again where it was (a window manager would otherwise place it anew:
     // xfwm4 centres it below its panel), with a user time of 0 so that no window manager hands it
@@ -414,6 +423,46 @@ void GtkWindowPeer::manageAfreshWhenShown() {
     gdk_x11_window_set_user_time(native, 0);
     mappingAfresh_ = true;
     gtk_widget_show(window_);
+}
+
+void GtkWindowPeer::watchShowingDesktop(GdkWindow* native) {
+    if (showingDesktopRoot_) return;
+    showingDesktopRoot_ = gdk_screen_get_root_window(gdk_window_get_screen(native));
+    Display* xdisplay = GDK_WINDOW_XDISPLAY(showingDesktopRoot_);
+    const ::Window root = GDK_WINDOW_XID(showingDesktopRoot_);
+    // Added to what this connection already asks of the root window.
+    XWindowAttributes attributes{};
+    const long selected = XGetWindowAttributes(xdisplay, root, &attributes) ? attributes.your_event_mask : 0;
+    XSelectInput(xdisplay, root, selected | PropertyChangeMask);
+    gdk_window_add_filter(showingDesktopRoot_, onRootEvent, this);
+}
+
+void GtkWindowPeer::stopWatchingShowingDesktop() {
+    if (!showingDesktopRoot_) return;
+    gdk_window_remove_filter(showingDesktopRoot_, onRootEvent, this);
+    showingDesktopRoot_ = nullptr;
+}
+
+GdkFilterReturn GtkWindowPeer::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (event->type != PropertyNotify || !peer->showingDesktopRoot_ ||
+        event->xproperty.atom != gdk_x11_get_xatom_by_name_for_display(
+                                     gdk_window_get_display(peer->showingDesktopRoot_), "_NET_SHOWING_DESKTOP")) {
+        return GDK_FILTER_CONTINUE;
+    }
+    // Looked at again out of the event's handling, where the filter may be removed.
+    if (peer->managedAfreshPending_ && peer->manageAfreshSource_ == 0) {
+        peer->manageAfreshSource_ = g_idle_add(
+            [](gpointer shown) -> gboolean {
+                auto* self = static_cast<GtkWindowPeer*>(shown);
+                self->manageAfreshSource_ = 0;
+                self->manageAfreshWhenShown();
+                return G_SOURCE_REMOVE;
+            },
+            peer);
+    }
+    return GDK_FILTER_CONTINUE;
 }
 
 void GtkWindowPeer::realize(Window& window) {

@@ -9,7 +9,8 @@
 //     when the screen's monitors change; moved by dragging its background
 // [X] no taskbar or pager entry for accessory applications, set before the first map; listed
 //     when the application turns regular by being mapped afresh, in place and unfocused, since
-//     many panels look at a window's state only when it is first managed
+//     many panels look at a window's state only when it is first managed; that map waits while
+//     the desktop is being shown, which a new window would end (KWin)
 // [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
 //     window's own pixels
 // [X] attention on request, without the focus: the urgency hint and the demands-attention state,
@@ -91,6 +92,10 @@ private:
     void comeBackIfIconified();
     // Withdraws the window and maps it again, once it is shown, for panels to list it.
     void manageAfreshWhenShown();
+    // Looks at the root window's properties until the desktop is no longer shown.
+    void watchShowingDesktop(GdkWindow* native);
+    void stopWatchingShowingDesktop();
+    static GdkFilterReturn onRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
     // The urgency hint and the demands-attention state; a raise where that keeps the focus.
     void askWindowManagerForAttention();
 
@@ -128,6 +133,8 @@ private:
     // Listed since, and to be mapped afresh when it is next shown.
     bool managedAfreshPending_ = false;
     guint manageAfreshSource_ = 0;
+    // The root window watched while a fresh map waits for the desktop to stop being shown.
+    GdkWindow* showingDesktopRoot_ = nullptr;
     // Withdrawn and shown again, until the map arrives.
     bool mappingAfresh_ = false;
 };
