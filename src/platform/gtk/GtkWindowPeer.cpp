@@ -173,6 +173,20 @@ ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
     return toScreenArea(area);
 }
 
+// What the window is centred among: the monitors, or the Xinerama heads where they are more (as
+// workAreaAt takes them).
+std::vector<ScreenArea> screenLayout(GdkDisplay* display) {
+    std::vector<ScreenArea> heads = xineramaHeads(display);
+    if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) return heads;
+    std::vector<ScreenArea> monitors;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        monitors.push_back(toScreenArea(geometry));
+    }
+    return monitors;
+}
+
 bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
     const auto holds = [point](const ScreenArea& area) {
         return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y && point.y < area.y + area.height;
@@ -318,7 +332,14 @@ gboolean GtkWindowPeer::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 }
 
 void GtkWindowPeer::screenDidChange() {
-    if (window_ && onX11_ && gtk_widget_get_visible(window_)) moveToCenter();
+    if (!window_ || !onX11_ || !gtk_widget_get_visible(window_)) return;
+    // GDK also reports changes that leave the heads the window is centred among as they were: on
+    // an X server that knows its heads only by Xinerama, GDK's one monitor shrinks from the whole
+    // screen to the first head just after the window is mapped. Centring again then would go by
+    // wherever the focus is at that moment: while the window manager hands it over to the new
+    // window no window is active, and the pointer, on another head perhaps, would decide.
+    if (screenLayout(gtk_widget_get_display(window_)) == centredOnLayout_) return;
+    moveToCenter();
 }
 
 double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
@@ -574,6 +595,7 @@ void GtkWindowPeer::buildContent(Window& window) {
 }
 
 void GtkWindowPeer::moveToCenter() {
+    centredOnLayout_ = screenLayout(gtk_widget_get_display(window_));
     const ScreenPoint origin =
         centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
     if (gtk_widget_get_mapped(window_)) {

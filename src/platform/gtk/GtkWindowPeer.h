@@ -43,6 +43,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova::platform::gtk {
 
@@ -65,7 +66,8 @@ public:
     void requestAttention();
     void appearanceDidChange();
     void textScaleDidChange();
-    // The monitors or the screen's size changed: a window on screen is centred again.
+    // The monitors or the screen's size changed: a window on screen is centred again where the
+    // monitors or heads it is centred among changed.
     void screenDidChange();
     // The largest text scale up to the desktop's at which the window fits the work area it is on,
     // or is about to be placed on.
@@ -115,6 +117,8 @@ private:
     GtkWidget* window_ = nullptr;
     GtkWidget* background_ = nullptr;
     bool centerRequested_ = false;
+    // The monitors or heads the window was last centred among.
+    std::vector<ScreenArea> centredOnLayout_;
     WindowStyleMask styleMask_ = 0;
     Size contentSize_;
     bool movableByBackground_ = false;
