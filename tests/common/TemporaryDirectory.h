@@ -34,9 +34,15 @@ private:
     std::filesystem::path path_;
 };
 
+// A file that fails while it is read, as the /proc entry of a process that ends meanwhile does
+// (ESRCH, which the stream throws for), reads as empty, like one that is gone.
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 } // namespace kestrova::testing
