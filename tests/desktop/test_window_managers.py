@@ -91,8 +91,9 @@ def test_the_window_that_cannot_be_minimized_stays_on_screen(managed, tmp_path, 
         observe(1.0)
         assert [value for _, value in states.values] == [1], "iconified: %r" % states.values
     states.stop()
-    assert desktop.windows_of(process) == [window]
-    assert "_NET_WM_STATE_HIDDEN" not in state(desktop, window)
+    # The window manager writes the normal state before the window is viewable again.
+    wait_for(lambda: desktop.windows_of(process) == [window] and "_NET_WM_STATE_HIDDEN" not in state(desktop, window),
+             EVENT_TIMEOUT, what="the window on screen again")
     assert active_window(desktop) == terminal, "showing itself again took the focus"
 
 
