@@ -473,17 +473,20 @@ GdkFilterReturn GtkWindowPeer::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpointe
         return GDK_FILTER_CONTINUE;
     }
     // Looked at again out of the event's handling, where the filter may be removed.
-    if (peer->managedAfreshPending_ && peer->manageAfreshSource_ == 0) {
-        peer->manageAfreshSource_ = g_idle_add(
-            [](gpointer shown) -> gboolean {
-                auto* self = static_cast<GtkWindowPeer*>(shown);
-                self->manageAfreshSource_ = 0;
-                self->manageAfreshWhenShown();
-                return G_SOURCE_REMOVE;
-            },
-            peer);
-    }
+    peer->scheduleManageAfresh();
     return GDK_FILTER_CONTINUE;
+}
+
+void GtkWindowPeer::scheduleManageAfresh() {
+    if (!managedAfreshPending_ || manageAfreshSource_ != 0) return;
+    manageAfreshSource_ = g_idle_add(
+        [](gpointer shown) -> gboolean {
+            auto* self = static_cast<GtkWindowPeer*>(shown);
+            self->manageAfreshSource_ = 0;
+            self->manageAfreshWhenShown();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void GtkWindowPeer::realize(Window& window) {
@@ -655,17 +658,7 @@ gboolean GtkWindowPeer::onWindowState(GtkWidget*, GdkEventWindowState* event, gp
     if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
     peer->comeBackIfIconified();
     // Shown again: a pending fresh map follows, out of this event's handling.
-    if ((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0 && peer->managedAfreshPending_ &&
-        peer->manageAfreshSource_ == 0) {
-        peer->manageAfreshSource_ = g_idle_add(
-            [](gpointer shown) -> gboolean {
-                auto* self = static_cast<GtkWindowPeer*>(shown);
-                self->manageAfreshSource_ = 0;
-                self->manageAfreshWhenShown();
-                return G_SOURCE_REMOVE;
-            },
-            peer);
-    }
+    if ((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0) peer->scheduleManageAfresh();
     return FALSE;
 }
 

@@ -94,6 +94,8 @@ private:
     void comeBackIfIconified();
     // Withdraws the window and maps it again, once it is shown, for panels to list it.
     void manageAfreshWhenShown();
+    // A pending fresh map, looked at again once the event being handled is done with.
+    void scheduleManageAfresh();
     // Looks at the root window's properties until the desktop is no longer shown.
     void watchShowingDesktop(GdkWindow* native);
     void stopWatchingShowingDesktop();
