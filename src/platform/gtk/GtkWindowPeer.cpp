@@ -449,12 +449,7 @@ void GtkWindowPeer::manageAfreshWhenShown() {
 void GtkWindowPeer::watchShowingDesktop(GdkWindow* native) {
     if (showingDesktopRoot_) return;
     showingDesktopRoot_ = gdk_screen_get_root_window(gdk_window_get_screen(native));
-    Display* xdisplay = GDK_WINDOW_XDISPLAY(showingDesktopRoot_);
-    const ::Window root = GDK_WINDOW_XID(showingDesktopRoot_);
-    // Added to what this connection already asks of the root window.
-    XWindowAttributes attributes{};
-    const long selected = XGetWindowAttributes(xdisplay, root, &attributes) ? attributes.your_event_mask : 0;
-    XSelectInput(xdisplay, root, selected | PropertyChangeMask);
+    selectRootPropertyChanges(showingDesktopRoot_);
     gdk_window_add_filter(showingDesktopRoot_, onRootEvent, this);
 }
 

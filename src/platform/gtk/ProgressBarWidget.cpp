@@ -433,12 +433,7 @@ void watchToplevel(KestrovaProgressBar* bar) {
         GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
         gdk_window_set_events(window,
                               static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
-        // Added to what GDK selects on the root window over the same connection.
-        Display* display = GDK_WINDOW_XDISPLAY(root);
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, GDK_WINDOW_XID(root), &attributes)) {
-            XSelectInput(display, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
-        }
+        kestrova::platform::gtk::selectRootPropertyChanges(root);
         gdk_window_add_filter(root, rootEvent, bar);
         bar->rootWindow = root;
     }

@@ -33,4 +33,12 @@ std::optional<unsigned long> propertyItem(GdkDisplay* display, ::Window window, 
     return items.front();
 }
 
+void selectRootPropertyChanges(GdkWindow* root) {
+    Display* display = GDK_WINDOW_XDISPLAY(root);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, GDK_WINDOW_XID(root), &attributes)) {
+        XSelectInput(display, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
+    }
+}
+
 } // namespace kestrova::platform::gtk

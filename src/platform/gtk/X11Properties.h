@@ -19,4 +19,8 @@ std::vector<unsigned long> propertyItems(GdkDisplay* display, ::Window window, c
 // The property's item where it holds exactly one.
 std::optional<unsigned long> propertyItem(GdkDisplay* display, ::Window window, const char* name, Atom type);
 
+// Has the root window's property changes reported on GDK's connection, besides what GDK selects
+// there already. They reach GDK's event filters on the root window only.
+void selectRootPropertyChanges(GdkWindow* root);
+
 } // namespace kestrova::platform::gtk
