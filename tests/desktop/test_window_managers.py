@@ -106,7 +106,15 @@ def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, 
         wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in state(desktop, window), EVENT_TIMEOUT,
                  what="the presenter listed")
     if failure_shown == "before":
+        states = x11.PropertySpy(desktop, window, "WM_STATE", format_="32c")
+        wait_for(lambda: states.values, EVENT_TIMEOUT, what="the WM_STATE spy's first reading")
         fail()
+        # The failure has shown once the window manager has taken the window back after its fresh
+        # map (two changes of WM_STATE, withdrawn and normal): a window it is still managing anew
+        # when the desktop is shown ends that mode (metacity).
+        wait_for(lambda: len(states.values) >= 3 and states.values[-1][1] == 1, EVENT_TIMEOUT,
+                 what="the presenter mapped afresh")
+        states.stop()
     desktop.run(["wmctrl", "-k", "on"])
     wait_for(lambda: showing_desktop(desktop), EVENT_TIMEOUT, what="the desktop shown")
     if failure_shown == "while":
