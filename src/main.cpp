@@ -2,10 +2,10 @@
 #include "app/ApplicationIcon.h"
 #include "app/UpdatePresenterMain.h"
 #include "platform/Process.h"
-#include "platform/gtk/DesktopWorkspace.h"
-#include "platform/gtk/GdkLaunchSite.h"
-#include "platform/gtk/GtkBackend.h"
-#include "platform/gtk/SessionBus.h"
+#include "platform/linux/workspace/DesktopWorkspace.h"
+#include "platform/gtk/application/GdkLaunchSite.h"
+#include "platform/gtk/startup/GtkBackend.h"
+#include "platform/linux/bus/SessionBus.h"
 #include "ui/WindowFonts.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // without ignoring other applications, the focus of another application's window stays where it is;
 // a window shown out of the taskbar and then listed is mapped afresh, listed and not to be focused,
 // where a window manager has announced itself (a task list needs one).
-#include "platform/gtk/GtkBackendApplication.h"
+#include "platform/gtk/application/GtkBackendApplication.h"
 #include "platform/view/VisualEffectView.h"
 
 #include <gtest/gtest.h>

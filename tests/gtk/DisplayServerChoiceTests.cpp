@@ -1,4 +1,4 @@
-#include "platform/gtk/DisplayServerChoice.h"
+#include "platform/gtk/startup/DisplayServerChoice.h"
 
 #include <gtest/gtest.h>
 

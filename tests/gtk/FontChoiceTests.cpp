@@ -1,5 +1,5 @@
 // Which parts of a label's text are asked for as Chinese, and at what weight.
-#include "platform/gtk/FontChoice.h"
+#include "platform/gtk/fonts/FontChoice.h"
 
 #include <gtest/gtest.h>
 

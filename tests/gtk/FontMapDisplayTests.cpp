@@ -1,8 +1,8 @@
 // The font maps of the first window, on the private X server of this test program: the labels,
 // made before the prepared maps are handed over, lay out with the map of their weight when the
 // window shows, so the fonts prepared for them are the ones they find.
-#include "platform/gtk/GtkBackendApplication.h"
-#include "platform/gtk/GtkStartup.h"
+#include "platform/gtk/application/GtkBackendApplication.h"
+#include "platform/gtk/startup/GtkStartup.h"
 #include "platform/view/StackView.h"
 #include "platform/view/TextField.h"
 

@@ -2,7 +2,7 @@
 // one line per run: the run's text, then the face's family, style and weight, its file, and
 // whether fontconfig draws it emboldened. The desktop tests run it under a private fontconfig.
 //   kestrova_font_probe TEXT PIXEL_SIZE regular|medium|semibold|bold [FAMILY]
-#include "platform/gtk/FontChoice.h"
+#include "platform/gtk/fonts/FontChoice.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>

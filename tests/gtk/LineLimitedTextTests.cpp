@@ -1,7 +1,7 @@
 // What a label gives Pango to lay out, measured with real fonts (no display needed).
-#include "platform/gtk/LineLimitedText.h"
+#include "platform/gtk/widgets/LineLimitedText.h"
 
-#include "platform/gtk/FontChoice.h"
+#include "platform/gtk/fonts/FontChoice.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>

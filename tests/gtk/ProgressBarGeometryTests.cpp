@@ -1,5 +1,5 @@
 // What the progress bar fills at a moment, determinate and indeterminate.
-#include "platform/gtk/ProgressBarGeometry.h"
+#include "platform/gtk/widgets/ProgressBarGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The desktop's text scale, and the layout it gives: the model's points at that many pixels.
-#include "platform/gtk/LayoutTranslation.h"
-#include "platform/gtk/TextScale.h"
+#include "platform/gtk/binding/LayoutTranslation.h"
+#include "platform/gtk/look/TextScale.h"
 #include "platform/view/LayoutConstraint.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/StackView.h"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/linux/workspace/DesktopLaunchSite.h"
+
+#include <memory>
+
+namespace kestrova::platform {
+
+// Launches on the GTK main thread with the display's launch context, so that entries asking for
+// startup notification (StartupNotify=true) get a startup id and the window manager hands the
+// focus to the new window. Without a display the context is GIO's plain one.
+std::shared_ptr<DesktopLaunchSite> gdkLaunchSite();
+
+} // namespace kestrova::platform

@@ -1,0 +1,98 @@
+// The application object of the GTK 3 backend: GLib's main loop and the desktop's services, on
+// X11 or Wayland.
+// [X] run: the delegate hears of launching once, from inside the main loop
+// [X] terminate: the delegate hears of it once, the display is flushed, the process ends with 0
+// [X] works without a display: loop, timers and queues run; no windows are made
+// [X] the display going away ends the process at once: with 0 when the delegate's work is done
+// [X] light appearance whatever the desktop prefers; dark on request
+// [X] the desktop's text scale and high-contrast request, at start and when they change; the
+//     text scale limited to what lets the windows fit their work areas
+// [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
+//     taskbar, the pager and Alt+Tab like any application's windows
+// [X] activation: raise and focus our windows (without ignoring other applications: only while
+//     no other application's window has the focus); attention as the urgency hint and the
+//     demands-attention state of our windows, which taskbars and GNOME Shell show
+// [ ] attention on Wayland: GTK 3 has no urgency request there and a client cannot raise itself;
+//     the window stays where it is, listed like any other
+// [ ] a dock icon and its bouncing: X11 has none; the listed, attention-demanding window is
+//     what desktops show instead
+// [ ] a menu bar: accessory applications have none anyway
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/gtk/application/SharedWindowState.h"
+#include "platform/linux/mainloop/GLibMainQueue.h"
+#include "platform/linux/mainloop/GLibRunLoop.h"
+#include "platform/gtk/startup/GtkStartup.h"
+
+#include <glib-object.h>
+
+#include <memory>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+
+class GtkWindowPeer;
+
+class GtkBackendApplication final : public Application {
+public:
+    // `hasDisplay` tells whether GTK opened a display; without one no window can be made.
+    // `startup` is finished when the first window is about to show, or with the application.
+    GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon, std::unique_ptr<Workspace> workspace,
+                          std::unique_ptr<GtkStartup> startup = nullptr);
+    GtkBackendApplication(const GtkBackendApplication&) = delete;
+    GtkBackendApplication& operator=(const GtkBackendApplication&) = delete;
+    ~GtkBackendApplication() override;
+
+    void setAppearance(Appearance appearance) override;
+    void setActivationPolicy(ActivationPolicy policy) override;
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override;
+    void run() override;
+    void terminate() override;
+    void activateIgnoringOtherApps(bool flag) override;
+    void requestUserAttention(AttentionRequest request) override;
+    std::shared_ptr<const Image> applicationIconImage() const override;
+
+    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                       Deferral deferral) override;
+
+    RunLoop& mainRunLoop() override { return runLoop_; }
+    std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }
+    AnimationContext& animationContext() override { return animationContext_; }
+    Workspace& workspace() override { return *workspace_; }
+    const WallClock& wallClock() const override { return wallClock_; }
+
+private:
+    static gboolean finishLaunching(gpointer application);
+    static void onResolutionChanged(GObject* screen, GParamSpec* property, gpointer application);
+    static void onScreenGeometryChanged(GObject* screen, gpointer application);
+    static void onThemeChanged(GObject* settings, GParamSpec* property, gpointer application);
+    void followDesktopSettings();
+    void applyStyle();
+    // Sets the windows' text scale to the desktop's, limited to what lets every window fit.
+    void fitTextScale();
+    void windowDidClose();
+    [[noreturn]] void displayWasLost();
+    // Whether a window of another application has the focus.
+    bool anotherApplicationIsActive();
+    // The peers of the windows that still exist.
+    std::vector<GtkWindowPeer*> livePeers();
+
+    bool hasDisplay_;
+    std::unique_ptr<GtkStartup> startup_;
+    // GNOME's high-contrast setting as it was at start.
+    bool gnomeHighContrast_ = false;
+    std::shared_ptr<SharedWindowState> settings_;
+    std::weak_ptr<ApplicationDelegate> delegate_;
+    glib::GLibRunLoop runLoop_;
+    std::shared_ptr<glib::GLibMainQueue> mainQueue_ = std::make_shared<glib::GLibMainQueue>();
+    AnimationContext animationContext_{runLoop_};
+    std::unique_ptr<Workspace> workspace_;
+    SystemWallClock wallClock_;
+    std::vector<std::weak_ptr<Window>> windows_;
+    GMainLoop* loop_ = nullptr;
+    bool launched_ = false;
+    bool terminating_ = false;
+};
+
+} // namespace kestrova::platform::gtk

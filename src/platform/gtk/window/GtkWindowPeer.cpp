@@ -1,0 +1,689 @@
+// A model window made real as an X11 toplevel through GTK.
+// [X] the toplevel is made when the window is first ordered front, so everything the core set
+//     before (title, skip-taskbar, centring, alpha) is in place at the first map
+// [X] a window that is not closable refuses the window manager's close request
+// [X] on Wayland, where the compositor ignores a toplevel's opacity, the window draws its
+//     content at the alpha itself
+#include "platform/gtk/window/GtkWindowPeer.h"
+
+#include "platform/gtk/window/FixedSizeEventBox.h"
+#include "platform/gtk/widgets/IconRendering.h"
+#include "platform/gtk/look/StyleSheet.h"
+#include "platform/gtk/window/WindowPlacement.h"
+#include "platform/gtk/window/X11Properties.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+namespace {
+
+enum class StateChange : long { remove = 0, add = 1 };
+
+// Asks the window manager to change a state of a mapped window. Once a window is mapped its
+// _NET_WM_STATE belongs to the window manager; with none running the request is lost.
+void changeWindowManagerState(GdkWindow* window, StateChange change, const char* state) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = GDK_WINDOW_XID(window);
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(change);
+    event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, state));
+    event.xclient.data.l[3] = 1; // the request comes from an application
+    XSendEvent(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
+               False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Whether the desktop is being shown: windows are put away for that at the user's request, which
+// is no minimizing, and they come back when it ends.
+bool showingDesktop(GdkWindow* window) {
+    const std::optional<unsigned long> showing =
+        propertyItem(gdk_window_get_display(window),
+                     GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))), "_NET_SHOWING_DESKTOP",
+                     XA_CARDINAL);
+    return showing.value_or(0) != 0;
+}
+
+// Whether a window manager runs: it names its check window on the root window, and the check
+// window names itself. A name left by one that has gone names a window that no longer exists.
+bool windowManagerRunning(GdkWindow* window) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    const auto named = [&](::Window holder) -> ::Window {
+        return static_cast<::Window>(
+            propertyItem(display, holder, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).value_or(None));
+    };
+    const ::Window checkWindow = named(GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))));
+    return checkWindow != None && named(checkWindow) == checkWindow;
+}
+
+// Window managers measured to raise a window that asks for it without handing it the keyboard
+// focus. Of the others some refuse and mark the window as demanding attention (metacity, mutter,
+// KWin, marco, muffin) and some take the request for an activation (xfwm4), which would send the
+// user's next keystrokes, a space or a return among them, to our buttons.
+bool raisesWithoutFocus(GdkScreen* screen) {
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    return name && std::strcmp(name, "Openbox") == 0;
+}
+
+// The size the window manager's icon is drawn from.
+constexpr int windowIconSize = 64;
+
+std::optional<ScreenPoint> pointerPosition(GdkDisplay* display) {
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return std::nullopt;
+    ScreenPoint point;
+    gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
+    return point;
+}
+
+// The centre of the window that the window manager names as active, where there is one.
+std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
+    if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    std::optional<ScreenPoint> centre;
+    const std::optional<unsigned long> activeItem = propertyItem(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    gdk_x11_display_error_trap_push(display);
+    if (activeItem) {
+        const auto active = static_cast<::Window>(*activeItem);
+        ::Window ignored = None;
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        unsigned int border = 0;
+        unsigned int depth = 0;
+        if (active != None && XGetGeometry(xdisplay, active, &ignored, &x, &y, &width, &height, &border, &depth) &&
+            XTranslateCoordinates(xdisplay, active, root, 0, 0, &x, &y, &ignored)) {
+            centre = ScreenPoint{x + static_cast<int>(width) / 2, y + static_cast<int>(height) / 2};
+        }
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return centre;
+}
+
+// The distinct heads that Xinerama reports (mirrored ones count once).
+std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
+    std::vector<ScreenArea> heads;
+    if (!GDK_IS_X11_DISPLAY(display)) return heads;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XineramaQueryExtension(xdisplay, &eventBase, &errorBase) || !XineramaIsActive(xdisplay)) return heads;
+    int count = 0;
+    if (XineramaScreenInfo* screens = XineramaQueryScreens(xdisplay, &count)) {
+        for (int i = 0; i < count; ++i) {
+            const ScreenArea head{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height};
+            if (std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
+        }
+        XFree(screens);
+    }
+    return heads;
+}
+
+// The desktop's work area (_NET_WORKAREA of the current desktop); empty where no window manager
+// sets one.
+ScreenArea desktopWorkArea(GdkDisplay* display) {
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
+    const unsigned long desktop = propertyItem(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL).value_or(0);
+    // A number no desktop can have (the property of a broken window manager) finds no area.
+    if (desktop > 1024) return {};
+    const std::vector<unsigned long> areas =
+        propertyItems(display, root, "_NET_WORKAREA", XA_CARDINAL, 4 * static_cast<long>(desktop + 1));
+    if (areas.size() < 4 * (desktop + 1)) return {};
+    const unsigned long* area = &areas[4 * desktop];
+    // x and y are signed 32-bit numbers in the property.
+    return {static_cast<std::int32_t>(area[0]), static_cast<std::int32_t>(area[1]), static_cast<int>(area[2]),
+            static_cast<int>(area[3])};
+}
+
+ScreenArea toScreenArea(const GdkRectangle& rectangle) {
+    return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+// The work area of the monitor that holds the point (else the nearest one). Where Xinerama knows
+// more heads than GDK has monitors (an X server whose RandR does not know them, where GDK sees
+// one monitor across the heads or only the first), the heads are the monitors.
+ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
+    if (GDK_IS_X11_DISPLAY(display)) {
+        const std::vector<ScreenArea> heads = xineramaHeads(display);
+        if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) {
+            return headWorkArea(heads, desktopWorkArea(display), point);
+        }
+    }
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return toScreenArea(area);
+}
+
+// What the window is centred among: the monitors, or the Xinerama heads where they are more (as
+// workAreaAt takes them).
+std::vector<ScreenArea> screenLayout(GdkDisplay* display) {
+    std::vector<ScreenArea> heads = xineramaHeads(display);
+    if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) return heads;
+    std::vector<ScreenArea> monitors;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        monitors.push_back(toScreenArea(geometry));
+    }
+    return monitors;
+}
+
+bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
+    const auto holds = [point](const ScreenArea& area) {
+        return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y && point.y < area.y + area.height;
+    };
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+        if (holds(toScreenArea(geometry))) return true;
+    }
+    const std::vector<ScreenArea> heads = xineramaHeads(display);
+    return std::any_of(heads.begin(), heads.end(), holds);
+}
+
+} // namespace
+
+GtkWindowPeer::GtkWindowPeer(std::shared_ptr<SharedWindowState> settings)
+    : settings_(std::move(settings)), binding_(settings_) {}
+
+GtkWindowPeer::~GtkWindowPeer() {
+    if (manageAfreshSource_ != 0) g_source_remove(manageAfreshSource_);
+    stopWatchingShowingDesktop();
+    binding_.unbind();
+    if (window_) {
+        gtk_widget_destroy(window_);
+        g_object_unref(window_);
+    }
+}
+
+void GtkWindowPeer::center(Window&) {
+    // A Wayland compositor places windows itself and ignores a position asked for.
+    if (window_ && !onX11_) return;
+    if (window_ && gtk_widget_get_visible(window_)) {
+        moveToCenter();
+    } else {
+        centerRequested_ = true;
+    }
+}
+
+void GtkWindowPeer::orderFront(Window& window) {
+    if (!window_) {
+        // The text scale is fitted to the work area the window is about to be placed on before
+        // anything is laid out at it.
+        contentSize_ = window.contentRect().size;
+        if (settings_->windowWillBePlaced) settings_->windowWillBePlaced();
+        realize(window);
+        if (centerRequested_ && onX11_) moveToCenter();
+    }
+    if (settings_->windowWillShow) {
+        settings_->windowWillShow();
+        // The labels were made before the fonts were handed over.
+        binding_.fontMapsDidChange();
+    }
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
+    if (!window_) return;
+    switch (property) {
+    case WindowProperty::title:
+        gtk_window_set_title(GTK_WINDOW(window_), window.title().c_str());
+        break;
+    case WindowProperty::alpha:
+        setAlpha(window.alphaValue());
+        break;
+    case WindowProperty::contentView:
+        buildContent(window);
+        break;
+    }
+}
+
+bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
+
+bool GtkWindowPeer::isActive() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+
+void GtkWindowPeer::activate() {
+    if (!window_) return;
+    // A timestamp from the X server lets window managers with focus-stealing prevention see the
+    // request as current.
+    GdkWindow* native = gtk_widget_get_window(window_);
+    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(GTK_WINDOW(window_), timestamp);
+}
+
+void GtkWindowPeer::requestAttention() {
+    if (!window_) return;
+    gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
+    // A window being mapped afresh asks once it is mapped.
+    if (!mappingAfresh_) askWindowManagerForAttention();
+}
+
+void GtkWindowPeer::askWindowManagerForAttention() {
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    // GDK writes the hint only to a mapped window; the state is the window manager's to set on
+    // a window it manages.
+    gdk_window_set_urgency_hint(native, TRUE);
+    changeWindowManagerState(native, StateChange::add, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    if (raisesWithoutFocus(gdk_window_get_screen(native))) gdk_window_raise(native);
+}
+
+void GtkWindowPeer::appearanceDidChange() { binding_.appearanceDidChange(); }
+
+void GtkWindowPeer::textScaleDidChange() {
+    if (!window_) return;
+    // A window on screen keeps its centre where it is while it grows or shrinks, as far as its
+    // work area lets it.
+    const bool shown = gtk_widget_get_visible(window_);
+    ScreenPoint centre;
+    if (shown) centre = windowCentre();
+    const int width = scaledWidth();
+    const int height = scaledHeight();
+    fixedSizeEventBoxSetSize(background_, width, height);
+    binding_.textScaleDidChange();
+    gtk_widget_set_size_request(window_, width, height);
+    if (shown) {
+        const ScreenPoint origin = keptInside(workAreaHolding(centre), centre, width, height);
+        moveOnceResized(origin, width, height);
+    }
+}
+
+void GtkWindowPeer::moveOnceResized(ScreenPoint origin, int width, int height) {
+    int currentWidth = 0;
+    int currentHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &currentWidth, &currentHeight);
+    if (currentWidth == width && currentHeight == height) {
+        pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+        return;
+    }
+    // GTK moves a mapped window at once but resizes it later, with a request that still holds the
+    // old position; window managers that honour that (mutter, KWin, metacity, marco, muffin) would
+    // put the window back where it was, or further. So the move waits for the new size.
+    pendingMove_ = PendingMove{origin, width, height};
+}
+
+gboolean GtkWindowPeer::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (const auto move = peer->pendingMove_; move && event->width == move->width && event->height == move->height) {
+        peer->pendingMove_.reset();
+        gtk_window_move(GTK_WINDOW(peer->window_), move->origin.x, move->origin.y);
+    }
+    return FALSE;
+}
+
+void GtkWindowPeer::screenDidChange() {
+    if (!window_ || !onX11_ || !gtk_widget_get_visible(window_)) return;
+    // GDK also reports changes that leave the heads the window is centred among as they were: on
+    // an X server that knows its heads only by Xinerama, GDK's one monitor shrinks from the whole
+    // screen to the first head just after the window is mapped. Centring again then would go by
+    // wherever the focus is at that moment: while the window manager hands it over to the new
+    // window no window is active, and the pointer, on another head perhaps, would decide.
+    if (screenLayout(gtk_widget_get_display(window_)) == centredOnLayout_) return;
+    moveToCenter();
+}
+
+double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
+    if (contentSize_.width <= 0 || contentSize_.height <= 0) return desktopScale;
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (!display) return desktopScale;
+    if (!GDK_IS_X11_DISPLAY(display)) {
+        // The compositor places the window and tells no position: the monitor it shows on, else
+        // the primary one, where it will most likely go.
+        GdkWindow* native = window_ ? gtk_widget_get_window(window_) : nullptr;
+        GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+        if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return desktopScale;
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        return fittedTextScale(desktopScale, contentSize_, toScreenArea(area));
+    }
+    const ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
+                                                                        : workAreaAt(display, centringPoint());
+    return fittedTextScale(desktopScale, contentSize_, area);
+}
+
+ScreenPoint GtkWindowPeer::windowCentre() const {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    return {x + width / 2, y + height / 2};
+}
+
+ScreenPoint GtkWindowPeer::centringPoint() const {
+    // Where the user is at work: the active window (ours too, once it is), else the pointer. A
+    // window of ours that lies off every monitor (the screen shrank under it) points nowhere.
+    GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
+    if (const auto active = activeWindowCentre(display); active && onSomeMonitor(display, *active)) return *active;
+    if (const auto pointer = pointerPosition(display)) return *pointer;
+    return {};
+}
+
+ScreenArea GtkWindowPeer::workAreaHolding(ScreenPoint centre) const {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    return workAreaAt(display, onSomeMonitor(display, centre) ? centre : centringPoint());
+}
+
+int GtkWindowPeer::scaledWidth() const {
+    return static_cast<int>(std::lround(contentSize_.width * settings_->textScale));
+}
+
+int GtkWindowPeer::scaledHeight() const {
+    return static_cast<int>(std::lround(contentSize_.height * settings_->textScale));
+}
+
+void GtkWindowPeer::activationPolicyDidChange() {
+    if (!window_) return;
+    const gboolean skip = settings_->activationPolicy != ActivationPolicy::regular;
+    // While the window is mapped this asks the window manager, which some panels follow.
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
+    // Many panels (lxqt-panel, ukui-panel, budgie-panel, Cinnamon's window list and its window
+    // tracker) decide whether to list a window only when it is first managed, and never look at a
+    // dropped skip-taskbar state again: for them the window is managed afresh.
+    if (!skip && mappedUnlisted_) {
+        mappedUnlisted_ = false;
+        managedAfreshPending_ = true;
+        manageAfreshWhenShown();
+    }
+}
+
+void GtkWindowPeer::manageAfreshWhenShown() {
+    if (!managedAfreshPending_) return;
+    GdkWindow* native = gtk_widget_get_window(window_);
+    // Without a window manager there is no list of windows for a panel to show.
+    if (!native || !GDK_IS_X11_WINDOW(native) || !gtk_widget_get_visible(window_) || !windowManagerRunning(native)) {
+        managedAfreshPending_ = false;
+        stopWatchingShowingDesktop();
+        return;
+    }
+    // Not while the window manager keeps it iconified (minimized, or hidden while the desktop is
+    // shown): metacity, marco and muffin would keep a window mapped then hidden even after the
+    // desktop mode ends. It comes here again when it is shown.
+    if ((gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0) return;
+    // KWin 6 leaves the windows it puts away for the desktop mapped and normal, and a window
+    // mapped meanwhile ends the mode: the map waits for the mode's end on the root window.
+    if (showingDesktop(native)) {
+        watchShowingDesktop(native);
+        return;
+    }
+    stopWatchingShowingDesktop();
+    managedAfreshPending_ = false;
+    // Withdrawn and mapped again where it was (a window manager would otherwise place it anew:
+    // xfwm4 centres it below its panel), with a user time of 0 so that no window manager hands it
+    // the focus the user is typing with.
+    GtkWindow* gtkWindow = GTK_WINDOW(window_);
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(gtkWindow, &x, &y);
+    gtk_widget_hide(window_);
+    gtk_window_move(gtkWindow, x, y);
+    gdk_x11_window_set_user_time(native, 0);
+    mappingAfresh_ = true;
+    gtk_widget_show(window_);
+}
+
+void GtkWindowPeer::watchShowingDesktop(GdkWindow* native) {
+    if (showingDesktopRoot_) return;
+    showingDesktopRoot_ = gdk_screen_get_root_window(gdk_window_get_screen(native));
+    selectRootPropertyChanges(showingDesktopRoot_);
+    gdk_window_add_filter(showingDesktopRoot_, onRootEvent, this);
+}
+
+void GtkWindowPeer::stopWatchingShowingDesktop() {
+    if (!showingDesktopRoot_) return;
+    gdk_window_remove_filter(showingDesktopRoot_, onRootEvent, this);
+    showingDesktopRoot_ = nullptr;
+}
+
+GdkFilterReturn GtkWindowPeer::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (event->type != PropertyNotify || !peer->showingDesktopRoot_ ||
+        event->xproperty.atom != gdk_x11_get_xatom_by_name_for_display(
+                                     gdk_window_get_display(peer->showingDesktopRoot_), "_NET_SHOWING_DESKTOP")) {
+        return GDK_FILTER_CONTINUE;
+    }
+    // Looked at again out of the event's handling, where the filter may be removed.
+    peer->scheduleManageAfresh();
+    return GDK_FILTER_CONTINUE;
+}
+
+void GtkWindowPeer::scheduleManageAfresh() {
+    if (!managedAfreshPending_ || manageAfreshSource_ != 0) return;
+    manageAfreshSource_ = g_idle_add(
+        [](gpointer shown) -> gboolean {
+            auto* self = static_cast<GtkWindowPeer*>(shown);
+            self->manageAfreshSource_ = 0;
+            self->manageAfreshWhenShown();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkWindowPeer::realize(Window& window) {
+    styleMask_ = window.styleMask();
+    movableByBackground_ = window.isMovableByWindowBackground();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref(window_);
+    onX11_ = GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_));
+    GtkWindow* gtkWindow = GTK_WINDOW(window_);
+    gtk_style_context_add_class(gtk_widget_get_style_context(window_), windowStyleClass);
+    gtk_window_set_title(gtkWindow, window.title().c_str());
+
+    // A full-size content view under a hidden, transparent title bar leaves nothing of the
+    // title bar to draw: the window has no decorations at all.
+    const bool titled = (styleMask_ & WindowStyle::titled) != 0;
+    const bool contentUnderTitleBar = (styleMask_ & WindowStyle::fullSizeContentView) != 0 &&
+                                      window.titleVisibility() == TitleVisibility::hidden &&
+                                      window.titlebarAppearsTransparent();
+    gtk_window_set_decorated(gtkWindow, titled && !contentUnderTitleBar);
+    gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
+    gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
+    contentSize_ = window.contentRect().size;
+    // GTK holds a window that cannot be resized at no less than its default size and the largest
+    // size it has had, unless the window has a size request of its own: then at its content's
+    // size, so that it shrinks again with its text.
+    gtk_widget_set_size_request(window_, scaledWidth(), scaledHeight());
+
+    // Without a window manager these hints reach _NET_WM_STATE only when set before the first map.
+    if (settings_->activationPolicy != ActivationPolicy::regular) {
+        gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
+        gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
+        mappedUnlisted_ = true;
+    }
+
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (gdk_screen_is_composited(screen)) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, visual);
+    }
+
+    if (settings_->icon) {
+        const int pixels = windowIconSize * gtk_widget_get_scale_factor(window_);
+        if (GdkPixbuf* icon = renderIconPixbuf(*settings_->icon, pixels)) {
+            gtk_window_set_icon(gtkWindow, icon);
+            g_object_unref(icon);
+        }
+    }
+
+    g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusIn), this);
+    // Some window managers (KWin among them) minimize a window whatever its motif hints say, and a
+    // minimized presenter would vanish with only Alt+Tab to bring it back: it comes straight back.
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_, "unmap-event", G_CALLBACK(onUnmap), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(onMap), this);
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
+    if (!onX11_) g_signal_connect(window_, "draw", G_CALLBACK(onDrawWithAlpha), this);
+
+    // The background takes the presses that no control takes, to move the window by them.
+    // It also holds the window at the content size: a long text ellipsizes instead of widening it.
+    background_ = fixedSizeEventBoxNew(scaledWidth(), scaledHeight());
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(background_), FALSE);
+    gtk_widget_add_events(background_, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(background_, "button-press-event", G_CALLBACK(onBackgroundPress), this);
+    gtk_container_add(GTK_CONTAINER(window_), background_);
+    gtk_widget_show(background_);
+    buildContent(window);
+
+    if (window.alphaValue() < 1) setAlpha(window.alphaValue());
+}
+
+void GtkWindowPeer::setAlpha(double alpha) {
+    if (onX11_) {
+        gtk_widget_set_opacity(window_, alpha);
+        return;
+    }
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    // A region the window once declared opaque would be shown without blending.
+    if (GdkWindow* native = gtk_widget_get_window(window_); native && alpha_ < 1) {
+        gdk_window_set_opaque_region(native, nullptr);
+    }
+    gtk_widget_queue_draw(window_);
+}
+
+gboolean GtkWindowPeer::onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (peer->alpha_ >= 1) return FALSE;
+    // The window's own drawing, composed apart and laid on a cleared surface at the alpha.
+    cairo_push_group(cr);
+    GTK_WIDGET_GET_CLASS(widget)->draw(widget, cr);
+    cairo_pop_group_to_source(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_paint_with_alpha(cr, peer->alpha_);
+    return TRUE;
+}
+
+void GtkWindowPeer::buildContent(Window& window) {
+    if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(background_))) {
+        gtk_container_remove(GTK_CONTAINER(background_), previous);
+    }
+    binding_.unbind();
+    if (!window.contentView()) return;
+    GtkWidget* content = binding_.build(*window.contentView(), gtk_widget_get_scale_factor(window_));
+    gtk_container_add(GTK_CONTAINER(background_), content);
+}
+
+void GtkWindowPeer::moveToCenter() {
+    centredOnLayout_ = screenLayout(gtk_widget_get_display(window_));
+    const ScreenPoint origin =
+        centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
+    if (gtk_widget_get_mapped(window_)) {
+        moveOnceResized(origin, scaledWidth(), scaledHeight());
+    } else {
+        gtk_window_move(GTK_WINDOW(window_), origin.x, origin.y);
+    }
+}
+
+void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    int functions = GDK_FUNC_MOVE;
+    if (peer->styleMask_ & WindowStyle::closable) functions |= GDK_FUNC_CLOSE;
+    if (peer->styleMask_ & WindowStyle::miniaturizable) functions |= GDK_FUNC_MINIMIZE;
+    if (peer->styleMask_ & WindowStyle::resizable) functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+    GdkWindow* native = gtk_widget_get_window(widget);
+    gdk_window_set_functions(native, static_cast<GdkWMFunction>(functions));
+    // An undecorated window draws all of itself: without this a compositor that offers server-side
+    // decorations (sway, for one) adds its title bar and border.
+    if (GDK_IS_WAYLAND_WINDOW(native) && !gtk_window_get_decorated(GTK_WINDOW(widget))) {
+        gdk_wayland_window_announce_csd(native);
+    }
+}
+
+gboolean GtkWindowPeer::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
+    const auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (peer->styleMask_ & WindowStyle::closable) {
+        gtk_widget_hide(widget);
+        if (peer->settings_->windowDidClose) peer->settings_->windowDidClose();
+    }
+    // Never destroyed here: the model owns the window and may show it again.
+    return TRUE;
+}
+
+gboolean GtkWindowPeer::onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
+    gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+    return FALSE;
+}
+
+void GtkWindowPeer::comeBackIfIconified() {
+    if (styleMask_ & WindowStyle::miniaturizable) return;
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)) return;
+    // Mapping the window again asks the window manager to show it. Unraised: a raise request is
+    // an activation to some window managers (xfwm4), which would take the focus. The window
+    // manager may mark the window hidden before it unmaps it; then the unmap brings us here again.
+    if (GDK_IS_X11_WINDOW(native)) {
+        if (showingDesktop(native)) return;
+        changeWindowManagerState(native, StateChange::remove, "_NET_WM_STATE_HIDDEN");
+        gdk_x11_window_set_user_time(native, 0);
+    }
+    gdk_window_show_unraised(native);
+}
+
+gboolean GtkWindowPeer::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+    peer->comeBackIfIconified();
+    // Shown again: a pending fresh map follows, out of this event's handling.
+    if ((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0) peer->scheduleManageAfresh();
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (!peer->mappingAfresh_) return FALSE;
+    // Managed afresh: the attention asked for before, or while it was being mapped, is asked again.
+    peer->mappingAfresh_ = false;
+    if (gtk_window_get_urgency_hint(GTK_WINDOW(widget))) peer->askWindowManagerForAttention();
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onUnmap(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkWindowPeer*>(data)->comeBackIfIconified();
+    return FALSE;
+}
+
+gboolean GtkWindowPeer::onBackgroundPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    if (!peer->movableByBackground_ || event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
+        return FALSE;
+    }
+    gtk_window_begin_move_drag(GTK_WINDOW(peer->window_), static_cast<int>(event->button),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
+    return TRUE;
+}
+
+void GtkWindowPeer::onScaleFactor(GObject*, GParamSpec*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    peer->binding_.scaleFactorDidChange(gtk_widget_get_scale_factor(peer->window_));
+}
+
+} // namespace kestrova::platform::gtk

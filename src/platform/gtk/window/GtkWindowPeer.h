@@ -1,0 +1,148 @@
+// A model window made real as a toplevel through GTK, on X11 or Wayland.
+// [X] content size exactly as the model's content rectangle; not resizable (min = max hints)
+//     unless the style mask says resizable
+// [X] a full-size content view with a hidden, transparent title bar: no decorations at all
+//     (_MOTIF_WM_HINTS), the title still set for the window manager and assistive technology
+// [X] window manager functions limited to what the style mask allows (move; close, minimise,
+//     resize only when asked for)
+// [X] centred on the work area of the head that holds the active window, else the pointer; again
+//     when the screen's monitors change; moved by dragging its background
+// [X] no taskbar or pager entry for accessory applications, set before the first map; listed
+//     when the application turns regular by being mapped afresh, in place and unfocused, since
+//     many panels look at a window's state only when it is first managed; that map waits while
+//     the desktop is being shown, which a new window would end (KWin)
+// [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
+//     window's own pixels
+// [X] attention on request, without the focus: the urgency hint and the demands-attention state,
+//     cleared when the window gets the focus; raised where the window manager raises without
+//     handing over the focus (Openbox)
+// [X] not miniaturizable: no minimize function in the motif hints, and a window that a window
+//     manager iconified anyway (KWin, or any on a pager's request) maps itself again, unraised
+//     and with a user time of 0 so that the focus stays where it is; not while the desktop is
+//     being shown (_NET_SHOWING_DESKTOP), which the user asked for
+// [ ] coming back where the window manager keeps an iconified window mapped (muffin): only an
+//     activation would show it again, and that would take the focus and end "show desktop"
+// [ ] centring on Wayland: the compositor places windows, a client cannot
+// [ ] out of the taskbar on Wayland: no protocol lets a client ask for it
+// [X] a translucent material (RGBA visual) only where a compositor runs
+// [X] the content size at the desktop's text scale, resized about its centre when the scale
+//     changes, kept inside the work area; the scale limited to what fits the work area (on
+//     Wayland: the monitor it shows on)
+// [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
+//     open windows on the current workspace anyway, and there is no full-screen auxiliary level
+// [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
+// [ ] the title bar's own controls: the windows we make have none
+#pragma once
+
+#include "platform/gtk/application/SharedWindowState.h"
+#include "platform/gtk/binding/ViewTreeBinding.h"
+#include "platform/gtk/window/WindowPlacement.h"
+#include "platform/view/Window.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrova::platform::gtk {
+
+class GtkWindowPeer final : public WindowPeer {
+public:
+    explicit GtkWindowPeer(std::shared_ptr<SharedWindowState> settings);
+    GtkWindowPeer(const GtkWindowPeer&) = delete;
+    GtkWindowPeer& operator=(const GtkWindowPeer&) = delete;
+    ~GtkWindowPeer() override;
+
+    void center(Window& window) override;
+    void orderFront(Window& window) override;
+    void windowDidChange(Window& window, WindowProperty property) override;
+
+    bool isOnScreen() const;
+    // Whether the window has the keyboard focus of the desktop.
+    bool isActive() const;
+    // Raises the window and gives it the keyboard focus, even from another application.
+    void activate();
+    void requestAttention();
+    void appearanceDidChange();
+    void textScaleDidChange();
+    // The monitors or the screen's size changed: a window on screen is centred again where the
+    // monitors or heads it is centred among changed.
+    void screenDidChange();
+    // The largest text scale up to the desktop's at which the window fits the work area it is on,
+    // or is about to be placed on.
+    double textScaleThatFits(double desktopScale) const;
+    // Listing a shown window maps it again; leaving the list later goes through the window manager.
+    void activationPolicyDidChange();
+
+private:
+    void realize(Window& window);
+    void buildContent(Window& window);
+    void moveToCenter();
+    ScreenPoint windowCentre() const;
+    ScreenPoint centringPoint() const;
+    // The work area of the head that holds the window's centre, or, where that is on no monitor,
+    // the one it would be centred on.
+    ScreenArea workAreaHolding(ScreenPoint centre) const;
+    // Moves the window to `origin` once it has the size width × height.
+    void moveOnceResized(ScreenPoint origin, int width, int height);
+    void setAlpha(double alpha);
+    // The model's content size in pixels at the present text scale.
+    int scaledWidth() const;
+    int scaledHeight() const;
+    // A window that cannot be minimized shows itself again when the window manager iconified it.
+    void comeBackIfIconified();
+    // Withdraws the window and maps it again, once it is shown, for panels to list it.
+    void manageAfreshWhenShown();
+    // A pending fresh map, looked at again once the event being handled is done with.
+    void scheduleManageAfresh();
+    // Looks at the root window's properties until the desktop is no longer shown.
+    void watchShowingDesktop(GdkWindow* native);
+    void stopWatchingShowingDesktop();
+    static GdkFilterReturn onRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
+    // The urgency hint and the demands-attention state; a raise where that keeps the focus.
+    void askWindowManagerForAttention();
+
+    static void onRealize(GtkWidget* widget, gpointer peer);
+    static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onFocusIn(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer peer);
+    static gboolean onUnmap(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onMap(GtkWidget* widget, GdkEvent* event, gpointer peer);
+    static gboolean onBackgroundPress(GtkWidget* widget, GdkEventButton* event, gpointer peer);
+    static void onScaleFactor(GObject* object, GParamSpec* property, gpointer peer);
+    static gboolean onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer peer);
+    static gboolean onConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer peer);
+
+    std::shared_ptr<SharedWindowState> settings_;
+    ViewTreeBinding binding_;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* background_ = nullptr;
+    bool centerRequested_ = false;
+    // The monitors or heads the window was last centred among.
+    std::vector<ScreenArea> centredOnLayout_;
+    WindowStyleMask styleMask_ = 0;
+    Size contentSize_;
+    bool movableByBackground_ = false;
+    bool onX11_ = true;
+    struct PendingMove {
+        ScreenPoint origin;
+        int width = 0;
+        int height = 0;
+    };
+    // A move that waits for the window to take its new size.
+    std::optional<PendingMove> pendingMove_;
+    // Wayland compositors take no opacity from a client: there the window draws at alpha_ itself.
+    double alpha_ = 1;
+    // First mapped out of the taskbar, so panels that decide at the first map have not listed it.
+    bool mappedUnlisted_ = false;
+    // Listed since, and to be mapped afresh when it is next shown.
+    bool managedAfreshPending_ = false;
+    guint manageAfreshSource_ = 0;
+    // The root window watched while a fresh map waits for the desktop to stop being shown.
+    GdkWindow* showingDesktopRoot_ = nullptr;
+    // Withdrawn and shown again, until the map arrives.
+    bool mappingAfresh_ = false;
+};
+
+} // namespace kestrova::platform::gtk

@@ -1,0 +1,78 @@
+#include "platform/linux/bus/SessionBus.h"
+
+#include "platform/linux/bus/BusProbe.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <sys/stat.h>
+
+namespace kestrova::platform {
+
+namespace {
+
+constexpr const char* addressVariable = "DBUS_SESSION_BUS_ADDRESS";
+// No D-Bus library knows this transport, so a connection to it fails without looking further.
+constexpr const char* refusedAddress = "disabled:";
+
+std::atomic<bool> refused{false};
+// Written while no other thread runs, read afterwards.
+bool silentRefused = false;
+std::optional<std::string> silentAddressGiven;
+
+std::string userBusAddress() {
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return {};
+    }
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat status {};
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return {};
+    }
+    return "unix:path=" + socket;
+}
+
+} // namespace
+
+std::string sessionBusAddress() {
+    const char* address = g_getenv(addressVariable);
+    if (address != nullptr && *address != '\0') {
+        return std::string(address) == refusedAddress ? std::string() : std::string(address);
+    }
+    return userBusAddress();
+}
+
+void refuseSessionBusAutolaunch() {
+    if (sessionBusAddress().empty() && g_strcmp0(g_getenv(addressVariable), refusedAddress) != 0) {
+        g_setenv(addressVariable, refusedAddress, TRUE);
+        refused = true;
+    }
+}
+
+bool sessionBusAutolaunchRefused() { return refused; }
+
+bool sessionBusIsSilent() {
+    const std::string address = sessionBusAddress();
+    return !address.empty() && probeBus(address, busAnswerBound) == BusAnswer::silent;
+}
+
+void refuseSilentSessionBus() {
+    if (silentRefused) return;
+    // Unset when the bus came from $XDG_RUNTIME_DIR/bus.
+    if (const char* given = g_getenv(addressVariable)) silentAddressGiven = given;
+    g_setenv(addressVariable, refusedAddress, TRUE);
+    silentRefused = true;
+}
+
+std::vector<InheritedVariable> variablesNotToInherit() {
+    std::vector<InheritedVariable> variables{{"DESKTOP_STARTUP_ID", std::nullopt}, {"XDG_ACTIVATION_TOKEN", std::nullopt}};
+    if (silentRefused) {
+        variables.push_back({addressVariable, silentAddressGiven});
+    } else if (sessionBusAutolaunchRefused()) {
+        variables.push_back({addressVariable, std::nullopt});
+    }
+    return variables;
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,42 @@
+// The main dispatch queue on GLib's default main context.
+// [X] async from any thread, run on the main thread in the order queued
+// [X] asyncAfter on a monotonic deadline
+// [ ] quality-of-service classes and barriers: there is one serial main queue
+#pragma once
+
+#include "platform/RunLoop.h"
+
+#include <glib.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace kestrova::platform::glib {
+
+class GLibMainQueue final : public MainQueue {
+public:
+    GLibMainQueue();
+    void async(std::function<void()> block) override;
+    void asyncAfter(Seconds delay, std::function<void()> block) override;
+
+private:
+    // What the idle source drains; shared so a block queued late never reaches a freed queue.
+    // While an idle source holds it, it keeps itself alive. The sources get it made before any
+    // thread queued a block, and find everything else under its mutex: GLib's own locks order
+    // the hand-over as well, but a thread checker does not see them.
+    struct Pending {
+        std::mutex mutex;
+        std::deque<std::function<void()>> blocks;
+        bool drainScheduled = false;
+        int sources = 0;
+        std::shared_ptr<Pending> keptAlive;
+    };
+    static gboolean drain(gpointer pending);
+    static void releasePending(gpointer pending);
+
+    std::shared_ptr<Pending> pending_;
+};
+
+} // namespace kestrova::platform::glib

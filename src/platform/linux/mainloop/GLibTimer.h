@@ -1,0 +1,53 @@
+// A timer on the GLib main context that fires at precise monotonic deadlines.
+// [X] microsecond deadlines from g_get_monotonic_time, kept by a source's ready time
+// [X] repeating without drift: each deadline follows the previous one, not the late firing
+// [X] missed deadlines: one firing, then the next deadline counts from now
+// [X] the main context keeps a scheduled timer alive until it is invalidated or stops itself
+// [ ] timer tolerance and coalescing: GLib wakes at each deadline, rounded up to a millisecond
+// [ ] run loop modes: there is one mode, in which every timer runs
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/RunLoop.h"
+#include "platform/Timer.h"
+
+#include <glib.h>
+
+#include <functional>
+#include <memory>
+
+namespace kestrova::platform::glib {
+
+class GLibTimer final : public Timer, public std::enable_shared_from_this<GLibTimer> {
+public:
+    // The action returns false when whatever it serves is gone; the timer then stops.
+    using Action = std::function<bool()>;
+
+    // Attaches the timer to the default main context; safe to call from any thread.
+    static std::shared_ptr<GLibTimer> schedule(Seconds interval, TimerRepeat repeat, Action action);
+
+    GLibTimer(const GLibTimer&) = delete;
+    GLibTimer& operator=(const GLibTimer&) = delete;
+    ~GLibTimer() override;
+
+    void invalidate() override;
+    bool isValid() const override { return source_ != nullptr; }
+
+    // The monotonic time (g_get_monotonic_time) of the next firing; while the action runs, the
+    // time it fires for.
+    gint64 deadline() const { return deadline_; }
+
+private:
+    GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Action action);
+    static gboolean dispatch(gpointer data);
+    gboolean fire();
+    void detach();
+
+    gint64 interval_;
+    gint64 deadline_ = 0;
+    TimerRepeat repeat_;
+    Action action_;
+    GSource* source_ = nullptr;
+};
+
+} // namespace kestrova::platform::glib

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/linux/workspace/DesktopOpenFailure.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrova::platform {
+
+// Whether the path names something execve can start: nothing there is notFound, anything but a
+// regular file with execute permission is notExecutable. Links are followed.
+std::optional<OpenFailure> executableProblem(const std::string& path);
+
+} // namespace kestrova::platform
