@@ -1,10 +1,5 @@
-// The headless backend: the application object with no drawing, for tests and replays.
-//
-// [X] appearance, activation policy, activation and attention requests, recorded
-// [X] windows as plain models that record being centred, shown and faded
-// [X] timers, delayed messages, dispatch and animations on the virtual clock
-// [X] a recording workspace
-// [ ] drawing, input events and accessibility: nothing is shown
+// The headless backend: the application object with no drawing, for tests and replays. What it
+// honours of the platform layer is listed in Honoured.md beside it.
 #pragma once
 
 #include "platform/Application.h"

@@ -1,9 +1,4 @@
 // The headless run loop and main queue on a virtual clock.
-//
-// [X] repeating and one-shot timers with targets or blocks, no drift, one catch-up tick
-// [X] delayed messages; main-queue async (from any thread) and deadline dispatch
-// [X] a wall clock that can be jumped apart from the steady clock
-// [ ] real time: nothing moves unless a test (or a driver) advances the clock
 #pragma once
 
 #include "platform/Date.h"

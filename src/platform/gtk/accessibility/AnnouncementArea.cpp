@@ -1,8 +1,5 @@
-// A place in the window that assistive technology hears from and sight never sees.
-// [X] the notifications are plain accessible objects, not widgets: they take no part in layout
-//     or drawing, have no extents, and no text measuring is done for them
-// [X] a line knows its notification only weakly: the accessibility bridge may keep a line
-//     after its notification is gone
+// The notifications are plain accessible objects, not widgets: they take no part in layout or
+// drawing, have no extents, and no text is measured for them.
 #include "platform/gtk/accessibility/AnnouncementArea.h"
 
 #include <gtk/gtk-a11y.h>

@@ -1,11 +1,10 @@
-// A place in the window that assistive technology hears from and sight never sees.
-// [X] each announcement is a notification object (AT-SPI role "notification") with one "static"
-//     line per text, shown once: screen readers speak a notification when it starts showing,
-//     and braille displays and notification histories read its lines
-// [X] a new notification object for every announcement, so a screen reader that reads one late
-//     still finds the texts it was shown with; older ones stop showing and are let go
-// [X] no size, no drawing and no input: the window looks and behaves as without it
-// [ ] politeness levels: every announcement waits for the speech before it, none interrupts
+// A place in the window that assistive technology hears from and sight never sees. Each
+// announcement is a new notification object (AT-SPI role "notification") with one "static" line per
+// text, shown once: screen readers speak a notification when it starts showing, and braille
+// displays and notification histories read its lines. A screen reader that reads one late still
+// finds the texts it was shown with; older ones stop showing and are let go. It has no size, no
+// drawing and no input, so the window looks and behaves as without it. There are no politeness
+// levels: every announcement waits for the speech before it, none interrupts.
 #pragma once
 
 #include <gtk/gtk.h>

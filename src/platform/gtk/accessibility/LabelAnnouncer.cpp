@@ -1,5 +1,4 @@
-// What assistive technology hears of a window's labels.
-// [X] every widget it keeps is referenced until reset, so a late idle never reaches a freed one
+// Every widget it keeps is referenced until reset, so a late idle never reaches a freed one.
 #include "platform/gtk/accessibility/LabelAnnouncer.h"
 
 #include "platform/gtk/accessibility/AnnouncementArea.h"

@@ -1,12 +1,10 @@
 // What assistive technology hears of a window's labels: each change of what they show, without
 // a key being pressed. Screen readers present text changes only on what has the focus, and the
-// labels of a status window never have it.
-// [X] when the window first shows: the text of every label that shows, in reading order
-// [X] afterwards: each label whose text changed, in reading order, gathered into one
-//     announcement per turn of the main loop, so the texts that one step sets are heard together
-// [X] a text changed and changed back within one turn is not announced; a hidden label is not
-//     announced
-// [ ] labels that are shown or hidden without a change of text
+// labels of a status window never have it. When the window first shows, the text of every label
+// that shows is announced, in reading order; afterwards each label whose text changed, in reading
+// order, gathered into one announcement per turn of the main loop, so the texts that one step sets
+// are heard together. A text changed and changed back within one turn is not announced, nor is a
+// hidden label, nor a label shown or hidden without a change of text.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,7 +1,3 @@
-// The application object of the GTK 3 backend: GLib's main loop and the desktop's services.
-// [X] after terminate nothing of ours runs: the process ends inside the call
-// [X] a display lost once the delegate's work is done ends the process with 0, before that with 1
-// [X] a closable window closed by the user ends the application when the delegate wants that
 #include "platform/gtk/application/GtkBackendApplication.h"
 
 #include "platform/Process.h"

@@ -1,22 +1,5 @@
 // The application object of the GTK 3 backend: GLib's main loop and the desktop's services, on
-// X11 or Wayland.
-// [X] run: the delegate hears of launching once, from inside the main loop
-// [X] terminate: the delegate hears of it once, the display is flushed, the process ends with 0
-// [X] works without a display: loop, timers and queues run; no windows are made
-// [X] the display going away ends the process at once: with 0 when the delegate's work is done
-// [X] light appearance whatever the desktop prefers; dark on request
-// [X] the desktop's text scale and high-contrast request, at start and when they change; the
-//     text scale limited to what lets the windows fit their work areas
-// [X] accessory policy: no taskbar or pager entry for our windows; regular: listed for the
-//     taskbar, the pager and Alt+Tab like any application's windows
-// [X] activation: raise and focus our windows (without ignoring other applications: only while
-//     no other application's window has the focus); attention as the urgency hint and the
-//     demands-attention state of our windows, which taskbars and GNOME Shell show
-// [ ] attention on Wayland: GTK 3 has no urgency request there and a client cannot raise itself;
-//     the window stays where it is, listed like any other
-// [ ] a dock icon and its bouncing: X11 has none; the listed, attention-demanding window is
-//     what desktops show instead
-// [ ] a menu bar: accessory applications have none anyway
+// X11 or Wayland. What it does with each request is listed in ../Honoured.md.
 #pragma once
 
 #include "platform/Application.h"

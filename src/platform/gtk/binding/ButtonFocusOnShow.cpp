@@ -1,4 +1,3 @@
-// The keyboard focus for a row of buttons that appears.
 #include "platform/gtk/binding/ButtonFocusOnShow.h"
 
 namespace kestrova::platform::gtk {

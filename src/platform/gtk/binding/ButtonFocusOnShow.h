@@ -1,10 +1,10 @@
 // The keyboard focus for a row of buttons that appears: when nothing in the window has the focus,
-// its first button takes it, so one Return or Space presses it.
-// [X] only while the window is the active one: the focus is never taken from another application;
-//     a row that appeared meanwhile offers its button when the user comes to the window
-// [X] a moment after the step that showed the row has been announced, so a screen reader speaks
-//     what changed before the focused button, also one that handles focus changes first
-// [ ] a focus already held in the window is left where it is, even when its widget is about to go
+// its first button takes it, so one Return or Space presses it. Only while the window is the active
+// one, so the focus is never taken from another application; a row that appeared meanwhile offers
+// its button when the user comes to the window. It waits until the step that showed the row has
+// been announced, so a screen reader speaks what changed before the focused button, also one that
+// handles focus changes first. A focus already held in the window is left where it is, even when
+// its widget is about to go.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,8 +1,3 @@
-// How the view model's layout becomes GTK's box layout: alignment, margins and size requests.
-// [X] constraints between a view and its container, written with either view first
-// [X] stack spacing that follows the visible views only
-// [X] every other constraint refused by name, so none is lost without a word
-// [ ] constraints between siblings, and a general constraint solver
 #include "platform/gtk/binding/LayoutTranslation.h"
 
 #include "platform/ProgrammingError.h"

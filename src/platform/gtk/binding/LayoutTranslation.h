@@ -1,13 +1,7 @@
-// How the view model's layout becomes GTK's box layout: alignment, margins and size requests.
-// [X] width/height == constant: a fixed size request
-// [X] width/height >= constant: a minimum size request
-// [X] width <= constant: a cap on the natural width (honoured by labels)
-// [X] centerX/centerY == container + constant, leading >= / trailing <= container with margins
-// [X] stack spacing and custom spacing after a view, recomputed when arranged views hide or show
-// [X] every constant multiplied by the desktop's text scale before it is rounded to pixels
-// [ ] a general constraint solver: only the constraints above are understood, and any other one
-//     (between siblings, to a stack that arranges the view, below the required priority, ...)
-//     is refused as a programming error, never dropped
+// How the view model's layout becomes GTK's box layout: alignment, margins and size requests, every
+// constant at the desktop's text scale before it is rounded to pixels. Only the constraints that
+// these can express are understood (see ../Honoured.md); any other one is refused as a programming
+// error, never dropped.
 #pragma once
 
 #include "platform/view/LayoutConstraint.h"

@@ -1,9 +1,5 @@
-// The view model's tree as GTK widgets, kept in step with the model's changes.
-// [X] every widget is referenced by the binding, so a change arriving late never reaches a
-//     freed widget
-// [X] text changes that leave the text as it was cost no relayout
-// [ ] layout of a container's several subviews relative to each other: each is placed against
-//     the container alone
+// Every widget is referenced by the binding until it unbinds, so a change arriving late never
+// reaches a freed widget; a text change that leaves the text as it was costs no relayout.
 #include "platform/gtk/binding/ViewTreeBinding.h"
 
 #include "platform/gtk/binding/ButtonFocusOnShow.h"

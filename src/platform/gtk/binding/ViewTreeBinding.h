@@ -1,22 +1,5 @@
-// The view model's tree as GTK widgets, kept in step with the model's changes.
-// [X] stack views as boxes, where a view's leading spacing is its margin, so a hidden view takes
-//     its spacing away with it
-// [X] containers place their subviews by the constraints to them (alignment and margins)
-// [X] labels as plain text (never markup or mnemonics), font and colour as Pango attributes,
-//     wrapping by word up to a line limit with an ellipsis after it
-// [X] images decoded at the device scale and clipped to the layer's corner radius
-// [X] push buttons whose press (also through AT-SPI's "click") performs the model's click
-// [X] the custom progress bar, following the model's state
-// [X] accessible names from the views' accessibility labels
-// [X] every change of a label's text announced to assistive technology, and the texts of the
-//     labels when the window first shows
-// [X] a group of buttons that appears in the active window takes the keyboard focus on its first
-//     button when nothing else has it
-// [X] every size, spacing and font size at the desktop's text scale, so large text enlarges the
-//     whole layout in proportion
-// [ ] clipping a label's last line without an ellipsis: GTK ellipsizes whatever is cut
-// [ ] key equivalents of buttons, and bezel styles other than push
-// [ ] visual effect views below the window's content view: only the window draws the material
+// The view model's tree as GTK widgets, kept in step with the model's changes. What each view and
+// property becomes is listed in ../Honoured.md.
 #pragma once
 
 #include "platform/gtk/application/SharedWindowState.h"

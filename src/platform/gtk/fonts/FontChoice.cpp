@@ -1,5 +1,3 @@
-// How a label asks for its font.
-// [X] attributes over byte ranges of the present text: a new text needs new attributes
 #include "platform/gtk/fonts/FontChoice.h"
 
 #include <glib.h>

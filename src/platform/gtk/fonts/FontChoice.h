@@ -1,12 +1,12 @@
 // How a label asks for its font: the one place where size, weight and language of each part of
-// a text are chosen.
-// [X] the label's size (pixels) and weight over the whole text, in the desktop's font family
-// [X] Chinese parts (Han ideographs, CJK punctuation, full-width forms) marked as Simplified
-//     Chinese, so fontconfig takes its Simplified Chinese sans-serif face rather than a Japanese
-//     one, or a serif face that happens to have the nearest weight
-// [X] semibold Chinese asked for as bold: the CJK faces Debian ships have Regular and Bold only
-//     (or no bold at all, where fontconfig's synthetic emboldening starts at bold)
-// [ ] other scripts keep whatever fontconfig answers for the desktop's language
+// a text are chosen. The size (pixels) and weight cover the whole text, in the desktop's font
+// family. Chinese parts (Han ideographs, CJK punctuation, full-width forms) are marked as
+// Simplified Chinese, so fontconfig takes its Simplified Chinese sans-serif face rather than a
+// Japanese one, or a serif face that happens to have the nearest weight; semibold Chinese is asked
+// for as bold, since the CJK faces Debian ships have Regular and Bold only (or no bold at all, where
+// fontconfig's synthetic emboldening starts at bold). Other scripts keep whatever fontconfig
+// answers for the desktop's language. The attributes cover byte ranges of the text as it is: a new
+// text needs new attributes.
 #pragma once
 
 #include "platform/view/TextField.h"

@@ -1,16 +1,14 @@
 // The fonts of the first window, made ready on threads of their own while GTK connects to the
-// display.
-// [X] the font configuration read, the fonts for every text chosen (Latin and CJK fallback),
-//     their faces opened and the texts shaped and measured, on font maps of its own
-// [X] regular and strong (semibold, bold) text on two threads at once, each with its own font
-//     map: they open different faces, so the work is shared out without a face opened twice
-// [X] the maps become the main thread's after both threads have ended: no font map or context
-//     is used by two threads at once (fontconfig, cairo and HarfBuzz are thread-safe)
-// [X] the texts are laid out as GTK lays out our labels and buttons (the same attributes from
-//     FontChoice, the style sheet's button font, the same base font)
-// [ ] desktops whose settings change the font, hinting, resolution or text scale: the warm-up
-//     assumes the X server's defaults ("Sans 10", 96 dpi, grey antialiasing, medium hinting)
-//     and GTK then chooses its fonts again for its own settings
+// display: the font configuration read, the fonts for every text chosen (Latin and CJK fallback),
+// their faces opened and the texts shaped and measured on font maps of its own, laid out as GTK
+// lays out our labels and buttons (the same attributes from FontChoice, the style sheet's button
+// font, the same base font). Regular and strong (semibold, bold) text go on two threads at once,
+// each with its own font map: they open different faces, so the work is shared out without a face
+// opened twice. The maps become the main thread's after both threads have ended, so no font map or
+// context is used by two threads at once (fontconfig, cairo and HarfBuzz are thread-safe). The
+// warm-up assumes the X server's defaults ("Sans 10", 96 dpi, grey antialiasing, medium hinting):
+// where the desktop's settings change the font, hinting, resolution or text scale, GTK chooses its
+// fonts again for its own settings.
 #pragma once
 
 #include "platform/view/TextSample.h"

@@ -1,7 +1,7 @@
-// The font map of semibold and bold text, beside the default one that serves regular text.
-// [X] the two weights open different faces (Latin and CJK), so each map opens only its own: the
-//     font thread prepares both maps at once on two threads, and no face is opened twice
-// [X] without a map of its own (no font thread) strong text uses the default map
+// The font map of semibold and bold text, beside the default one that serves regular text. The two
+// weights open different faces (Latin and CJK), so each map opens only its own: the font thread
+// prepares both maps at once on two threads, and no face is opened twice. Without a map of its own
+// (no font thread) strong text uses the default map.
 #pragma once
 
 #include "platform/view/TextField.h"

@@ -1,6 +1,5 @@
-// Whether the desktop asks for high contrast.
-// [X] the GNOME schema is looked up before any GSettings object is made: making one for a schema
-//     that is not installed would end the process
+// The GNOME schema is looked up before any GSettings object is made: making one for a schema that
+// is not installed would end the process.
 #include "platform/gtk/look/ContrastPreference.h"
 
 #include <gio/gio.h>

@@ -1,8 +1,7 @@
-// Whether the desktop asks for high contrast.
-// [X] GTK's high-contrast themes, named in settings.ini, XSETTINGS or GTK_THEME
-// [X] GNOME's accessibility setting (org.gnome.desktop.a11y.interface high-contrast), read once at
-//     start where its schema is installed
-// [ ] a change of the GNOME setting while the window is up: only a change of the theme is followed
+// Whether the desktop asks for high contrast: a high-contrast GTK theme, named in settings.ini,
+// XSETTINGS or GTK_THEME, or GNOME's accessibility setting (org.gnome.desktop.a11y.interface
+// high-contrast), read once at start where its schema is installed. A change of the theme is
+// followed; a change of the GNOME setting while the window is up is not.
 #pragma once
 
 #include <gtk/gtk.h>

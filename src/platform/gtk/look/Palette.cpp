@@ -1,7 +1,5 @@
-// The colours of our windows in each appearance, independent of the desktop's theme.
-// [X] semantic label colours as black (or white) with falling opacity
-// [X] the increased-contrast palettes keep the order of the three label colours, with the weakest
-//     still above 7:1 on either end of the material's gradient
+// The label colours are one colour at falling opacity. The increased-contrast palettes keep their
+// order, with the weakest still above 7:1 on either end of the material's gradient.
 #include "platform/gtk/look/Palette.h"
 
 #include <algorithm>

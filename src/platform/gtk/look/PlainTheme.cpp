@@ -1,5 +1,4 @@
-// A built-in, empty GTK theme that GTK loads instead of its default theme when nothing names one.
-// [X] the theme is a compiled-in resource, so the program needs no files beside it
+// The theme is a compiled-in resource, so the program needs no files beside it.
 #include "platform/gtk/look/PlainTheme.h"
 
 #include <gtk/gtk.h>

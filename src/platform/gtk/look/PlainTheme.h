@@ -1,9 +1,8 @@
 // A built-in, empty GTK theme that GTK loads instead of its default theme when neither the
-// desktop (XSETTINGS, settings.ini) nor GTK_THEME names a theme.
-// [X] spares the parse of the full default theme (about 170 kB of CSS, tens of milliseconds and
-//     megabytes at every start) where nothing of it would show
-// [X] a desktop's own theme still loads as before; our style sheet covers it either way
-// [ ] themed widgets beyond ours: a widget our style sheet does not style looks unstyled
+// desktop (XSETTINGS, settings.ini) nor GTK_THEME names a theme. It spares the parse of the full
+// default theme (about 170 kB of CSS, tens of milliseconds and megabytes at every start) where
+// nothing of it would show; a desktop's own theme still loads as before, and our style sheet covers
+// either. A widget our style sheet does not style looks unstyled.
 #pragma once
 
 namespace kestrova::platform::gtk {

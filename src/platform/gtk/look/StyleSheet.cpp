@@ -1,7 +1,6 @@
-// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows.
-// [X] installed at the application priority, above any theme
-// [X] settings are written only when they differ, since each change reloads the theme
-// [ ] hover effects and transitions: the buttons keep still until pressed, as push buttons do
+// Installed at the application priority, above any theme. Settings are written only when they
+// differ, since each change reloads the theme. Buttons have no hover effects or transitions: they
+// keep still until pressed, as push buttons do.
 #include "platform/gtk/look/StyleSheet.h"
 
 #include "platform/gtk/fonts/FontChoice.h"

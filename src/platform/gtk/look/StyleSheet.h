@@ -1,11 +1,9 @@
-// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows.
-// [X] light or dark whatever the desktop prefers: prefer-dark setting, a non-dark theme variant
-//     and our CSS above the theme (GTK_THEME=…:dark and dark system themes lose to it)
-// [X] the window material as a subtle gradient, translucent only when a compositor runs
-// [X] button metrics and the window's corner radius at the desktop's text scale
-// [X] stronger label colours when the desktop asks for high contrast
-// [ ] the blurred desktop behind the window: GTK 3 on X11 cannot blur what lies behind
-// [ ] the user's gtk.css keeps the last word, as GTK intends
+// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows: the
+// appearance asked for whatever the desktop prefers (the prefer-dark setting, a non-dark theme
+// variant, and our CSS above the theme, so GTK_THEME=…:dark and dark system themes lose to it); the
+// window material as a subtle gradient, translucent only when a compositor runs; button metrics and
+// the window's corner radius at the desktop's text scale; stronger label colours when the desktop
+// asks for high contrast. The user's gtk.css keeps the last word, as GTK intends.
 #pragma once
 
 #include "platform/Application.h"

@@ -1,5 +1,4 @@
-// How much the desktop enlarges text, as one factor for the whole window.
-// [X] read from the screen's resolution, which GtkSettings keeps up to date
+// Read from the screen's resolution, which GtkSettings keeps up to date.
 #include "platform/gtk/look/TextScale.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-// How much the desktop enlarges text, as one factor for the whole window.
-// [X] the font resolution that GTK settles on: Xft.dpi from the X resources, the XSETTINGS
-//     Xft/DPI that large-text settings change, and GDK_DPI_SCALE on top
-// [X] the device scale (GDK_SCALE) stays apart: GTK takes it out of the resolution already
-// [ ] a text scale of its own for each monitor: X11 has one resolution per screen
+// How much the desktop enlarges text, as one factor for the whole window: the font resolution that
+// GTK settles on (Xft.dpi from the X resources, the XSETTINGS Xft/DPI that large-text settings
+// change, and GDK_DPI_SCALE on top) over the standard 96 dpi. The device scale (GDK_SCALE) stays
+// apart: GTK takes it out of the resolution already. X11 has one resolution per screen, so there is
+// no text scale of its own for each monitor.
 #pragma once
 
 #include <gdk/gdk.h>

@@ -1,11 +1,10 @@
-// Whether a display server answers, found out within a bound.
-// [X] a server that accepts the connection and never answers costs the bound and no more: the
-//     connection is made on a thread of its own, which is left to itself when the bound passes
-// [X] the connection stays open until the toolkit has made its own, so that an X server that
-//     resets when its last client leaves does not reset in between
-// [X] an X server's root window properties read on that connection within a bound
-// [ ] WAYLAND_SOCKET: a socket handed to us can be connected once only, so it is taken as
-//     answering without a probe
+// Whether a display server answers, found out within a bound. The connection is made on a thread
+// of its own, which is left to itself when the bound passes, so a server that accepts the
+// connection and never answers costs the bound and no more. The connection stays open until the
+// toolkit has made its own, so that an X server that resets when its last client leaves does not
+// reset in between; an X server's root window properties are read on it within a bound. A socket
+// handed to us in WAYLAND_SOCKET can be connected once only, so it is taken as answering without a
+// probe.
 #pragma once
 
 #include "platform/gtk/startup/DisplayServerChoice.h"

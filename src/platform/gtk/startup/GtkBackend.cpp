@@ -1,14 +1,3 @@
-// The GTK 3 backend of the platform layer, on X11 or Wayland.
-// [X] X11 first, Wayland when no X display answers or GDK_BACKEND asks for it
-// [X] a display that accepts the connection and never answers counts as no display after
-//     displayAnswerBound, instead of holding the program before its loop for good
-// [X] so does a session or accessibility bus that never answers (after busAnswerBound each): the
-//     window then shows without it
-// [X] the C library's locale is left as the program set it, but for the character type that
-//     text rendering and input need
-// [X] a quick start: our plain theme where the desktop names none, and what GtkStartup does
-//     while GTK connects to the display (no GL probe, no gvfs, the fonts prepared meanwhile)
-// [X] one program name for desktops (WM_CLASS, application id), that of the desktop entry
 #include "platform/gtk/startup/GtkBackend.h"
 
 #include "platform/gtk/startup/DisplayServerChoice.h"

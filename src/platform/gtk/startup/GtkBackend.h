@@ -1,6 +1,6 @@
-// The GTK 3 backend of the platform layer, on X11 or Wayland.
-// [X] one entry point: the application object with its services
-// [X] X11 first (directly or through Xwayland), native Wayland where no X display answers
+// The GTK 3 backend of the platform layer, on X11 or Wayland: its one entry point makes the
+// application object with its services. X11 comes first (directly or through Xwayland), native
+// Wayland where no X display answers or GDK_BACKEND asks for it.
 #pragma once
 
 #include "platform/Application.h"

@@ -1,14 +1,12 @@
 // What the GTK backend sets up for itself only while it starts, and undoes when the first window
-// is about to show.
-// [X] GDK_BACKEND naming the backend chosen, whatever the caller's says
-// [X] no GL probe while GDK chooses its visuals: our windows draw with cairo alone
-// [X] GIO's local file system only, so that GTK's start activates no D-Bus service (the gvfs
-//     daemons); we read and show local files only. Revealing files asks the file manager over
-//     D-Bus itself and needs none of it
-// [X] the environment as we found it again before anything is launched
-// [X] the fonts of the first window prepared on a second thread meanwhile
-// [X] the session bus and the accessibility bus probed meanwhile, on this thread: one that does
-//     not answer is taken as none (no bridge, no session bus) instead of holding gtk_init for good
+// is about to show: GDK_BACKEND naming the backend chosen, whatever the caller's says; no GL probe
+// while GDK chooses its visuals, since our windows draw with cairo alone; GIO's local file system
+// only, so that GTK's start activates no D-Bus service (the gvfs daemons): we read and show local
+// files only, and revealing files asks the file manager over D-Bus itself and needs none of it.
+// Meanwhile the fonts of the first window are prepared on a second thread, and the session bus and
+// the accessibility bus are probed on this one: one that does not answer is taken as none (no
+// bridge, no session bus) instead of holding gtk_init for good. The environment is as we found it
+// again before anything is launched.
 #pragma once
 
 #include "platform/gtk/startup/DisplayServerChoice.h"

@@ -1,7 +1,7 @@
-// A variable of the environment that is ours only while GTK starts.
-// [X] set only where the environment has no value of its own, which is then left alone, or set
-//     in any case and the caller's value put back afterwards
-// [X] removed again afterwards, so the applications we launch inherit the environment as we found it
+// A variable of the environment that is ours only while GTK starts: set only where the environment
+// has no value of its own, which is then left alone, or set in any case with the caller's value put
+// back afterwards; removed again afterwards, so the applications we launch inherit the environment
+// as we found it.
 #pragma once
 
 #include <optional>

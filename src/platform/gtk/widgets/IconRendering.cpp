@@ -1,5 +1,3 @@
-// Drawing the application's icon.
-// [X] a prepared bitmap first; GdkPixbufLoader only for images that have none
 #include "platform/gtk/widgets/IconRendering.h"
 
 #include <gdk/gdk.h>

@@ -1,10 +1,8 @@
 // Drawing the application's icon: as a rounded tile for the window, and as the window manager's
-// icon.
-// [X] the bitmap made ahead of time that best fits the device pixels, scaled by cairo when no
-//     size matches (no image library is loaded for it)
-// [X] an image without bitmaps (PNG, SVG) through GdkPixbufLoader, fitted proportionally
-// [X] clipped to a rounded rectangle of the layer's corner radius
-// [ ] continuous (squircle) corners: cairo draws circular arcs
+// icon. The bitmap made ahead of time that best fits the device pixels comes first, scaled by cairo
+// when no size matches, so no image library is loaded for it; an image without bitmaps (PNG, SVG)
+// goes through GdkPixbufLoader, fitted proportionally. The tile is clipped to a rounded rectangle
+// of the layer's corner radius, drawn with circular arcs.
 #pragma once
 
 #include "platform/view/Image.h"

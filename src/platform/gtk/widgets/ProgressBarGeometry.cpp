@@ -1,5 +1,3 @@
-// What the progress bar shows at a moment: the filled span of its track.
-// [X] pure functions of the state and the time, so the drawing holds no animation state
 #include "platform/gtk/widgets/ProgressBarGeometry.h"
 
 #include <algorithm>

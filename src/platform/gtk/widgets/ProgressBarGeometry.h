@@ -1,7 +1,7 @@
-// What the progress bar shows at a moment: the filled span of its track.
-// [X] determinate: the fill from the start to the value's place between minimum and maximum
-// [X] indeterminate: a segment that sweeps across the track at a constant speed and enters again
-// [ ] the shimmer of a native indeterminate bar: one plain segment moves instead
+// What the progress bar shows at a moment: the filled span of its track. Determinate, the fill from
+// the start to the value's place between minimum and maximum; indeterminate, one plain segment that
+// sweeps across the track at a constant speed and enters again. Pure functions of the state and the
+// time, so the drawing holds no animation state.
 #pragma once
 
 #include "platform/Date.h"

@@ -1,17 +1,12 @@
-// A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
-// [X] its own native child window, so a frame touches neither the toolkit's widget tree nor the
-//     window's other pixels
-// [X] each sweep frame is composed in a server-side buffer and copied in one step: no
-//     half-drawn frame is ever on screen; a frame is three Render requests on pictures made
-//     once, with nothing allocated or built on our side
-// [X] the sweep's position follows the monotonic clock, so late frames do not slow it
-// [X] on X11 the frames are drawn by a thread of their own (SweepPainter) once the pictures are
-//     made: the main loop wakes only for its own work; without that thread the main loop's
-//     timer draws them
-// [X] an AtkValue accessible, so assistive technology reads the value the model holds, and
-//     each change of it sent with the new value
-// [ ] the pixels around the rounded ends take the material's colour at the bar's height rather
-//     than the window's drawn background (the same within a 6-pixel band)
+// The bar has its own native child window, so a frame touches neither the toolkit's widget tree nor
+// the window's other pixels. Each sweep frame is composed in a server-side buffer and copied in one
+// step, so no half-drawn frame is ever on screen; a frame is three Render requests on pictures made
+// once, with nothing allocated or built on our side. The sweep's position follows the monotonic
+// clock, so late frames do not slow it. On X11 SweepPainter's thread draws the frames once the
+// pictures are made, and the main loop wakes only for its own work; without that thread the main
+// loop's timer draws them. Each change of the value is sent to assistive technology with the new
+// value. The pixels around the rounded ends take the material's colour at the bar's height rather
+// than the window's drawn background (the same within a 6-pixel band).
 #include "platform/gtk/widgets/ProgressBarWidget.h"
 
 #include "platform/gtk/widgets/ProgressBarGeometry.h"

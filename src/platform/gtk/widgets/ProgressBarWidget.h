@@ -1,17 +1,12 @@
-// A light-weight progress bar widget: drawn by us, repainting only its own few pixels.
-// [X] determinate fill by value; indeterminate sweep while animating; empty track when stopped
-// [X] about 31 frames per second while sweeping, and no timer or drawing at all when still,
-//     unmapped, or in a window that the window manager has minimised or keeps on a workspace
-//     not shown (unmapped there, or mapped by a compositing one); the sweep resumes as soon as
-//     the window is shown again
-// [X] sweep frames drawn straight into the bar's own X window, outside GTK's frame cycle, by a
-//     thread of their own: the main loop does not wake for them; exposures still go through
-//     GTK. On Wayland a main-loop timer asks GTK to redraw the bar
-// [X] accessible as "progress bar" with the model's value, minimum and maximum (AtkValue) and
-//     the indeterminate state
-// [X] usesThreadedAnimation on X11: a busy main thread does not stall the sweep; on Wayland
-//     GTK draws on the main thread only, so a busy main thread stalls it
-// [ ] control sizes: the size comes from the view's constraints, the thickness is not themed
+// A light-weight progress bar widget: drawn by us, repainting only its own few pixels. About 31
+// frames per second while sweeping, and no timer or drawing at all when still, unmapped, or in a
+// window that the window manager has minimised or keeps on a workspace not shown (unmapped there,
+// or mapped by a compositing one); the sweep resumes as soon as the window is shown again. On X11
+// the sweep frames are drawn straight into the bar's own X window, outside GTK's frame cycle, by a
+// thread of their own, so the main loop does not wake for them and a busy main thread does not
+// stall the sweep; exposures still go through GTK. On Wayland a main-loop timer asks GTK to redraw
+// the bar, so a busy main thread stalls it. Accessible as "progress bar" with the model's value,
+// minimum and maximum (AtkValue) and the indeterminate state.
 #pragma once
 
 #include "platform/gtk/look/Palette.h"

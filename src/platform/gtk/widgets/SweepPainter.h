@@ -1,12 +1,11 @@
 // Draws the progress bar's sweep on a thread of its own, over a connection of its own to the X
-// server, so that the main loop sleeps between poll ticks while the bar moves.
-// [X] a frame is the three Render requests of the main thread's frame, on the same pictures
-//     (made and drawn by the main thread; resource ids are the server's, any client may use them)
-// [X] frames at fixed deadlines of the monotonic clock, none made up after a stall
-// [X] stop() returns once the server has handled every request of the thread, so the main
-//     thread may then free the pictures or draw the bar itself; a server that does not answer
-//     within a bound holds it no longer
-// [ ] X11 only: Wayland has no native child window to draw into
+// server, so that the main loop sleeps between poll ticks while the bar moves; X11 only, as Wayland
+// has no native child window to draw into. A frame is the three Render requests of the main
+// thread's frame, on the same pictures (made and drawn by the main thread; resource ids are the
+// server's, any client may use them), at fixed deadlines of the monotonic clock, none made up after
+// a stall. stop() returns once the server has handled every request of the thread, so the main
+// thread may then free the pictures or draw the bar itself; a server that does not answer within a
+// bound holds it no longer.
 #pragma once
 
 #include <chrono>

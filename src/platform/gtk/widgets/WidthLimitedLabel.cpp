@@ -1,8 +1,6 @@
-// A GTK label whose width requests stop at a limit, and whose line limit holds for all its text.
-// [X] a GtkLabel subclass that caps what get_preferred_width reports
-// [X] the label's text stays whole (its accessible text is all of it); only the Pango layout that
-//     GtkLabel measures and draws with is given the line-limited text, and a height for a width
-//     (which GtkLabel measures from a fresh layout of its whole text) comes from that layout
+// The label's text stays whole (its accessible text is all of it); only the Pango layout that
+// GtkLabel measures and draws with is given the line-limited text, and a height for a width (which
+// GtkLabel measures from a fresh layout of its whole text) comes from that layout.
 #include "platform/gtk/widgets/WidthLimitedLabel.h"
 
 #include "platform/gtk/widgets/LineLimitedText.h"

@@ -1,5 +1,3 @@
-// An event box that asks for exactly its size, whatever its content would like.
-// [X] a GtkEventBox subclass that reports the fixed size from every size request
 #include "platform/gtk/window/FixedSizeEventBox.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // An event box that asks for exactly its size, whatever its content would like, so a window
-// keeps the model's content size while a long text ellipsizes inside it.
-// [X] minimum and natural size both the fixed size, in both orientations
-// [ ] content whose minimum exceeds the size is cut off rather than growing the window
+// keeps the model's content size while a long text ellipsizes inside it: its minimum and natural
+// size are both the fixed size, in both orientations, and content whose minimum exceeds the size is
+// cut off rather than growing the window.
 #pragma once
 
 #include <gtk/gtk.h>

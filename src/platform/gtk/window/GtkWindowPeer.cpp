@@ -1,9 +1,6 @@
-// A model window made real as an X11 toplevel through GTK.
-// [X] the toplevel is made when the window is first ordered front, so everything the core set
-//     before (title, skip-taskbar, centring, alpha) is in place at the first map
-// [X] a window that is not closable refuses the window manager's close request
-// [X] on Wayland, where the compositor ignores a toplevel's opacity, the window draws its
-//     content at the alpha itself
+// The toplevel is made when the window is first ordered front, so everything the core set before
+// (title, taskbar state, centring, alpha) is in place at the first map. On Wayland, where the
+// compositor ignores a toplevel's opacity, the window draws its content at the alpha itself.
 #include "platform/gtk/window/GtkWindowPeer.h"
 
 #include "platform/gtk/window/FixedSizeEventBox.h"

@@ -1,37 +1,5 @@
-// A model window made real as a toplevel through GTK, on X11 or Wayland.
-// [X] content size exactly as the model's content rectangle; not resizable (min = max hints)
-//     unless the style mask says resizable
-// [X] a full-size content view with a hidden, transparent title bar: no decorations at all
-//     (_MOTIF_WM_HINTS), the title still set for the window manager and assistive technology
-// [X] window manager functions limited to what the style mask allows (move; close, minimise,
-//     resize only when asked for)
-// [X] centred on the work area of the head that holds the active window, else the pointer; again
-//     when the screen's monitors change; moved by dragging its background
-// [X] no taskbar or pager entry for accessory applications, set before the first map; listed
-//     when the application turns regular by being mapped afresh, in place and unfocused, since
-//     many panels look at a window's state only when it is first managed; that map waits while
-//     the desktop is being shown, which a new window would end (KWin)
-// [X] alpha as the toplevel's opacity (_NET_WM_WINDOW_OPACITY); on Wayland drawn into the
-//     window's own pixels
-// [X] attention on request, without the focus: the urgency hint and the demands-attention state,
-//     cleared when the window gets the focus; raised where the window manager raises without
-//     handing over the focus (Openbox)
-// [X] not miniaturizable: no minimize function in the motif hints, and a window that a window
-//     manager iconified anyway (KWin, or any on a pager's request) maps itself again, unraised
-//     and with a user time of 0 so that the focus stays where it is; not while the desktop is
-//     being shown (_NET_SHOWING_DESKTOP), which the user asked for
-// [ ] coming back where the window manager keeps an iconified window mapped (muffin): only an
-//     activation would show it again, and that would take the focus and end "show desktop"
-// [ ] centring on Wayland: the compositor places windows, a client cannot
-// [ ] out of the taskbar on Wayland: no protocol lets a client ask for it
-// [X] a translucent material (RGBA visual) only where a compositor runs
-// [X] the content size at the desktop's text scale, resized about its centre when the scale
-//     changes, kept inside the work area; the scale limited to what fits the work area (on
-//     Wayland: the monitor it shows on)
-// [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
-//     open windows on the current workspace anyway, and there is no full-screen auxiliary level
-// [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
-// [ ] the title bar's own controls: the windows we make have none
+// A model window made real as a toplevel through GTK, on X11 or Wayland. What it does with each
+// property and request is listed in ../Honoured.md.
 #pragma once
 
 #include "platform/gtk/application/SharedWindowState.h"

@@ -1,4 +1,3 @@
-// Where a window of fixed size goes on the screen, and how large its text may grow there.
 #include "platform/gtk/window/WindowPlacement.h"
 
 #include <algorithm>

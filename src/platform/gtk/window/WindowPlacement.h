@@ -1,8 +1,7 @@
-// Where a window of fixed size goes on the screen, and how large its text may grow there.
-// [X] the text scale limited to what lets the whole window fit the work area
-// [X] centring on the work area of one head, also where the X server knows its heads only by
-//     Xinerama and GDK sees them as one monitor
-// [X] a window that grows or shrinks keeps its centre, moved back inside the work area if need be
+// Where a window of fixed size goes on the screen, and how large its text may grow there: the text
+// scale limited to what lets the whole window fit the work area; centring on the work area of one
+// head, also where the X server knows its heads only by Xinerama and GDK sees them as one monitor;
+// a window that grows or shrinks keeps its centre, moved back inside the work area if need be.
 #pragma once
 
 #include "platform/view/Geometry.h"

@@ -1,15 +1,11 @@
 // Whether a D-Bus bus answers, found out within a bound, before the libraries that would wait on it
-// for good are started.
-// [X] the connection and the bus's answer to its authentication, each waited for with poll()
-//     against one deadline, on the calling thread: no thread is left behind to outlive the answer.
-//     The bus daemon answers that itself, so a daemon that is stopped or wedged is found out, and
-//     the probe registers nothing on the bus
-// [X] the addresses of the unix transport, by path or abstract name, tried in their order as the
-//     D-Bus libraries try them
-// [X] the accessibility bus's address asked of the session bus (org.a11y.Bus GetAddress) on the
-//     same terms
-// [ ] other transports (tcp, launchd, systemd, ...): reported as not probed, and left to the
-//     libraries
+// for good are started. The connection and the bus's answer to its authentication are each waited
+// for with poll() against one deadline, on the calling thread, so no thread is left behind to
+// outlive the answer. The bus daemon answers that itself, so a daemon that is stopped or wedged is
+// found out, and the probe registers nothing on the bus. The addresses of the unix transport, by
+// path or abstract name, are tried in their order as the D-Bus libraries try them; other transports
+// (tcp, launchd, systemd, ...) are reported as not probed and left to the libraries. The
+// accessibility bus's address is asked of the session bus (org.a11y.Bus GetAddress) on the same terms.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,5 @@
-// The main dispatch queue on GLib's default main context.
-// [X] one idle source drains a locked FIFO, so blocks keep their order across threads
-// [X] a block queued while blocks run waits for the next pass, so async never runs inline
+// One idle source drains a locked FIFO, so blocks keep their order across threads; a block queued
+// while blocks run waits for the next pass, so async never runs inside the call.
 #include "platform/linux/mainloop/GLibMainQueue.h"
 
 #include "platform/linux/mainloop/GLibTimer.h"

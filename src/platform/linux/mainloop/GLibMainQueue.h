@@ -1,7 +1,4 @@
 // The main dispatch queue on GLib's default main context.
-// [X] async from any thread, run on the main thread in the order queued
-// [X] asyncAfter on a monotonic deadline
-// [ ] quality-of-service classes and barriers: there is one serial main queue
 #pragma once
 
 #include "platform/RunLoop.h"

@@ -1,6 +1,3 @@
-// The main run loop on GLib's default main context.
-// [X] a timer whose target is gone stops at its next deadline
-// [ ] tolerance: every timer wakes the process at its own deadline
 #include "platform/linux/mainloop/GLibRunLoop.h"
 
 #include "platform/linux/mainloop/GLibTimer.h"

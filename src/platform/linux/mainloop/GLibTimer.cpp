@@ -1,6 +1,5 @@
-// A timer on the GLib main context that fires at precise monotonic deadlines.
-// [X] deadlines kept as a source's ready time, so no millisecond timeout rounding accumulates
-// [ ] sub-millisecond accuracy: GLib's poll timeout is in whole milliseconds
+// Deadlines are kept as a source's ready time rather than as millisecond timeouts, so no rounding
+// adds up; GLib's poll still wakes in whole milliseconds.
 #include "platform/linux/mainloop/GLibTimer.h"
 
 #include <algorithm>

@@ -1,10 +1,4 @@
 // A timer on the GLib main context that fires at precise monotonic deadlines.
-// [X] microsecond deadlines from g_get_monotonic_time, kept by a source's ready time
-// [X] repeating without drift: each deadline follows the previous one, not the late firing
-// [X] missed deadlines: one firing, then the next deadline counts from now
-// [X] the main context keeps a scheduled timer alive until it is invalidated or stops itself
-// [ ] timer tolerance and coalescing: GLib wakes at each deadline, rounded up to a millisecond
-// [ ] run loop modes: there is one mode, in which every timer runs
 #pragma once
 
 #include "platform/Date.h"

@@ -8,26 +8,11 @@
 
 namespace kestrova::platform {
 
-// The workspace on a Linux desktop, with GLib and GIO only: it works before and without GTK.
-//
-// [X] openApplication: an AppDir, a bundle (Contents/MacOS), a directory with one desktop entry,
-//     an executable file or a desktop entry file (see resolveApplication), started detached, with
-//     /dev/null as its standard streams; desktop entries through GIO as the desktop starts them
-//     (launchDesktopEntry), on the launch site's thread
-// [X] the completion on a thread of its own, once the program is shown to be alive: still running
-//     after startupGrace, or ended within it with status 0 (a single-instance launcher that handed
-//     over to a running copy). Any other end within the grace is an error saying how it ended. A
-//     D-Bus activated entry has succeeded when the bus has answered the activation without error.
-// [X] an application opened again while the process this workspace started for the same path still
-//     runs is not started again: the open succeeds with that process. Opens of one path at the same
-//     time start at most one process and all hear its outcome. Without pidfds (Linux before 5.3)
-//     every open starts one.
-// [X] errors worded for the user, naming the application; a failed open is tried anew next time
-// [~] configuration.activates: a desktop entry with StartupNotify=true gets the launch site's
-//     startup id, so the window manager gives its window the focus; other forms start without
-//     one, and an application opened again is not raised.
-// [X] activateFileViewerSelectingURLs: FileManager1.ShowItems, else a folder item opened itself
-//     and any other item's containing folder; one reveal at a time (see DesktopFileViewer)
+// The workspace on a Linux desktop, with GLib and GIO only: it works before and without GTK. An
+// open resolves the application (resolveApplication), starts it detached or launches its desktop
+// entry through GIO (launchDesktopEntry), and succeeds once the program is shown to be alive
+// (startupGrace); a reveal asks the file manager (revealInFileViewer). What it does with each
+// request is listed in ../Honoured.md.
 //
 // Neither call blocks the caller, and the workspace may go at any time: every open runs on a
 // detached thread that holds copies of what it needs, and shares with the workspace only the record
