@@ -47,9 +47,9 @@ void fillUp(const fs::path& file) {
     ::close(fd);
 }
 
-using FaultTable = PresenterFixture;
+using SessionDirectoryFaults = PresenterFixture;
 
-TEST_F(FaultTable, FullFileSystemKeepsTheOldMarkerWholeAndTheWindowGoesOn) {
+TEST_F(SessionDirectoryFaults, FullFileSystemKeepsTheOldMarkerWholeAndTheWindowGoesOn) {
     SmallFileSystem small(sessionDirectory, "size=64k,mode=0755");
     if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs privileges";
     launch();
@@ -72,7 +72,7 @@ TEST_F(FaultTable, FullFileSystemKeepsTheOldMarkerWholeAndTheWindowGoesOn) {
     }
 }
 
-TEST_F(FaultTable, ReadOnlySessionDirectoryWritesNoMarkerAndStillFollowsTheInstaller) {
+TEST_F(SessionDirectoryFaults, ReadOnlySessionDirectoryWritesNoMarkerAndStillFollowsTheInstaller) {
     fs::create_directories(sessionDirectory);
     std::unique_ptr<SmallFileSystem> readOnly;
     if (::geteuid() == 0) {
@@ -93,7 +93,7 @@ TEST_F(FaultTable, ReadOnlySessionDirectoryWritesNoMarkerAndStillFollowsTheInsta
     EXPECT_TRUE(application.isTerminated());
 }
 
-TEST_F(FaultTable, SessionDirectoryRemovedWhileRunning) {
+TEST_F(SessionDirectoryFaults, SessionDirectoryRemovedWhileRunning) {
     launch();
     advance(0.5);
     fs::remove_all(sessionDirectory);
@@ -107,7 +107,7 @@ TEST_F(FaultTable, SessionDirectoryRemovedWhileRunning) {
     EXPECT_EQ(readFile(sessionDirectory / "presenter-finished").size(), 20u);
 }
 
-TEST_F(FaultTable, ReaderInAnotherProcessSeesOnlyAbsentOrCompleteMarkers) {
+TEST_F(SessionDirectoryFaults, ReaderInAnotherProcessSeesOnlyAbsentOrCompleteMarkers) {
     fs::create_directories(sessionDirectory);
     create();
     const fs::path marker = sessionDirectory / "presenter-ready";
@@ -158,7 +158,7 @@ long creationMaskSeenByTheKernel() {
     return field ? std::strtol(field + 6, nullptr, 8) : -1;
 }
 
-TEST_F(FaultTable, WritingMarkersNeverChangesTheCreationMaskThatOtherThreadsSee) {
+TEST_F(SessionDirectoryFaults, WritingMarkersNeverChangesTheCreationMaskThatOtherThreadsSee) {
     const long mask = creationMaskSeenByTheKernel();
     if (mask <= 0) GTEST_SKIP() << "the kernel does not report the mask, or it is 0 already";
     fs::create_directories(sessionDirectory);
