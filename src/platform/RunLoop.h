@@ -16,9 +16,9 @@ enum class TimerRepeat { once, repeating };
 //
 // Threads and lifetimes: called on the main thread only. A timer or a delayed message holds its
 // action's target weakly (see Action.h): a target that has gone receives nothing, and a repeating
-// timer whose target has gone stops. A block given to a timer is owned by the timer and released on the main thread when
-// the timer stops; it should hold the objects it serves weakly, since a scheduled timer lives on
-// (kept by the loop) until it is invalidated, whoever else holds it.
+// timer whose target has gone stops. A block given to a timer is owned by the timer and released
+// on the main thread when the timer stops; it should hold the objects it serves weakly, since a
+// scheduled timer lives on (kept by the loop) until it is invalidated, whoever else holds it.
 class RunLoop {
 public:
     virtual ~RunLoop() = default;
