@@ -17,10 +17,11 @@ void PresenterAppDelegate::applicationDidFinishLaunching() {
     window->center();
     window->makeKeyAndOrderFront();
     application_.activateIgnoringOtherApps(true);
-    application_.mainRunLoop().performSelectorAfterDelay(weak_from_this(), markPresenterReadySelector,
-                                                         presenterReadyDelay);
-    auto timer = application_.mainRunLoop().addTimer(pollInterval, weak_from_this(), pollSessionStateSelector,
-                                                     platform::TimerRepeat::repeating);
+    application_.mainRunLoop().performAfterDelay(
+        platform::weakAction(weak_from_this(), &PresenterAppDelegate::markPresenterReady), presenterReadyDelay);
+    auto timer = application_.mainRunLoop().addTimer(
+        pollInterval, platform::weakAction(weak_from_this(), &PresenterAppDelegate::pollSessionState),
+        platform::TimerRepeat::repeating);
     pollTimer = std::move(timer);
 }
 
@@ -29,23 +30,6 @@ void PresenterAppDelegate::applicationWillTerminate() { stopPolling(); }
 void PresenterAppDelegate::stopPolling() {
     if (pollTimer) pollTimer->invalidate();
     pollTimer.reset();
-}
-
-bool PresenterAppDelegate::performAction(platform::Selector selector) {
-    if (selector == pollSessionStateSelector) {
-        pollSessionState();
-    } else if (selector == markPresenterReadySelector) {
-        markPresenterReady();
-    } else if (selector == finishAfterSuccessSelector) {
-        finishAfterSuccess();
-    } else if (selector == retryOpenAppSelector) {
-        retryOpenApp();
-    } else if (selector == openLogsSelector) {
-        openLogs();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 } // namespace kestrova::app

@@ -3,7 +3,6 @@
 #include "app/PresenterArguments.h"
 #include "platform/Application.h"
 #include "platform/Date.h"
-#include "platform/Selector.h"
 #include "platform/Timer.h"
 #include "platform/view/StackView.h"
 #include "platform/view/TextField.h"
@@ -21,16 +20,8 @@ namespace kestrova::app {
 // It builds the window, writes the markers, follows the session directory on every poll tick
 // and carries out the finish and the two buttons' actions. Everything runs on the main thread.
 class PresenterAppDelegate final : public platform::ApplicationDelegate,
-                                   public platform::ActionTarget,
                                    public std::enable_shared_from_this<PresenterAppDelegate> {
 public:
-    // The action messages that timers, delayed messages and buttons send by name.
-    static constexpr platform::Selector markPresenterReadySelector{"markPresenterReady"};
-    static constexpr platform::Selector pollSessionStateSelector{"pollSessionState"};
-    static constexpr platform::Selector finishAfterSuccessSelector{"finishAfterSuccess"};
-    static constexpr platform::Selector retryOpenAppSelector{"retryOpenApp"};
-    static constexpr platform::Selector openLogsSelector{"openLogs"};
-
     static constexpr platform::Seconds presenterReadyDelay = 0.15;
     static constexpr platform::Seconds pollInterval = 0.25;
 
@@ -44,9 +35,7 @@ public:
     // Success has been recorded (presenter-finished written): only the farewell is left.
     bool applicationHasFinishedItsWork() override { return completed; }
 
-    bool performAction(platform::Selector selector) override;
-
-    // Actions.
+    // Actions: what the timers, the delayed messages and the buttons call, each bound weakly.
     void markPresenterReady();
     void pollSessionState();
     void finishAfterSuccess();

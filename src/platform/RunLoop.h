@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
-#include "platform/Selector.h"
+#include "platform/Action.h"
 #include "platform/Timer.h"
 
 #include <functional>
@@ -15,25 +15,24 @@ enum class TimerRepeat { once, repeating };
 // main thread. Timers run in all modes, so they keep firing while a window is dragged.
 //
 // Threads and lifetimes: called on the main thread only. A timer or a delayed message holds its
-// target weakly: a target that has gone receives nothing, and a repeating timer whose target has
-// gone stops. A block given to a timer is owned by the timer and released on the main thread when
-// the timer stops; it should hold the objects it serves weakly, since a scheduled timer lives on
-// (kept by the loop) until it is invalidated, whoever else holds it.
+// action's target weakly (see Action.h): a target that has gone receives nothing, and a repeating
+// timer whose target has gone stops. A block given to a timer is owned by the timer and released
+// on the main thread when the timer stops; it should hold the objects it serves weakly, since a
+// scheduled timer lives on (kept by the loop) until it is invalidated, whoever else holds it.
 class RunLoop {
 public:
     virtual ~RunLoop() = default;
 
     // A timer that first fires one interval from now. A repeating timer schedules each tick from
     // the previous one (no drift) and, when ticks were missed, fires once and goes on from now.
-    virtual std::shared_ptr<Timer> addTimer(Seconds interval, std::weak_ptr<ActionTarget> target, Selector selector,
-                                            TimerRepeat repeat) = 0;
+    virtual std::shared_ptr<Timer> addTimer(Seconds interval, Action action, TimerRepeat repeat) = 0;
 
-    // The same with a block in place of a target, for the platform's own timing (animations).
+    // The same with a block in place of an action, for the platform's own timing (animations).
     virtual std::shared_ptr<Timer> addTimer(Seconds interval, std::function<void()> block, TimerRepeat repeat) = 0;
 
-    // Sends the message once, after the delay; it cannot be taken back, so the target is held
-    // weakly and the message is dropped if it has gone by then.
-    virtual void performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) = 0;
+    // Performs the action once, after the delay; it cannot be taken back, so the action holds its
+    // target weakly and nothing happens if it has gone by then.
+    virtual void performAfterDelay(Action action, Seconds delay) = 0;
 
     // Seconds on a steady clock that never jumps, from an arbitrary zero.
     virtual Seconds uptime() const = 0;

@@ -56,7 +56,8 @@ void PresenterAppDelegate::pollSessionState() {
             progressIndicator->setDoubleValue(100);
         }
         writeMarker(session::presenterFinishedFileName);
-        application_.mainRunLoop().performSelectorAfterDelay(weak_from_this(), finishAfterSuccessSelector, finishDelay);
+        application_.mainRunLoop().performAfterDelay(
+            platform::weakAction(weak_from_this(), &PresenterAppDelegate::finishAfterSuccess), finishDelay);
         return;
     }
 

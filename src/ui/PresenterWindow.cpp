@@ -86,10 +86,12 @@ void PresenterAppDelegate::buildWindow() {
     footer->setTextColor(LabelColor::tertiaryLabel);
     footer->setAlignment(TextAlignment::center);
 
-    auto reopenButton = Button::buttonWithTitle(std::string(ui::reopenButtonTitle), weak_from_this(), retryOpenAppSelector);
+    auto reopenButton = Button::buttonWithTitle(std::string(ui::reopenButtonTitle),
+                                                weakAction(weak_from_this(), &PresenterAppDelegate::retryOpenApp));
     reopenButton->setBezelStyle(BezelStyle::push);
     reopenButton->setControlSize(ControlSize::regular);
-    auto logsButton = Button::buttonWithTitle(std::string(ui::logsButtonTitle), weak_from_this(), openLogsSelector);
+    auto logsButton = Button::buttonWithTitle(std::string(ui::logsButtonTitle),
+                                              weakAction(weak_from_this(), &PresenterAppDelegate::openLogs));
     logsButton->setBezelStyle(BezelStyle::push);
     logsButton->setControlSize(ControlSize::regular);
 

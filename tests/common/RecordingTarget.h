@@ -1,20 +1,22 @@
 #pragma once
 
-#include "platform/Selector.h"
+#include "platform/Action.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kestrova::platform {
 
-// A target that accepts every action and keeps the names it received, in order.
-class RecordingTarget final : public ActionTarget {
+// A target with a few actions that keeps the names of those it received, in order.
+class RecordingTarget final {
 public:
-    bool performAction(Selector selector) override {
-        received.emplace_back(selector.name);
-        return true;
-    }
+    void tick() { received.emplace_back("tick"); }
+    void early() { received.emplace_back("early"); }
+    void late() { received.emplace_back("late"); }
     std::vector<std::string> received;
 };
+
+inline Action tickOf(const std::weak_ptr<RecordingTarget>& target) { return weakAction(target, &RecordingTarget::tick); }
 
 } // namespace kestrova::platform

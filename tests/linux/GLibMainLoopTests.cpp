@@ -148,14 +148,12 @@ TEST(GLibTimer, TheLoopKeepsAScheduledTimerUntilItStops) {
     EXPECT_TRUE(watched.expired()) << "a stopped timer is released by the loop";
 }
 
-constexpr Selector tick{"tick"};
-
 TEST(GLibRunLoop, ATargetGoneBeforeItsMessageOrTickReceivesNothingAndItsTimerStops) {
     GLibRunLoop loop;
     auto target = std::make_shared<RecordingTarget>();
     const std::weak_ptr<RecordingTarget> watched = target;
-    loop.performSelectorAfterDelay(target, tick, 0.02);
-    const auto timer = loop.addTimer(0.01, target, tick, TimerRepeat::repeating);
+    loop.performAfterDelay(tickOf(target), 0.02);
+    const auto timer = loop.addTimer(0.01, tickOf(target), TimerRepeat::repeating);
     target.reset();
     EXPECT_TRUE(watched.expired()) << "the run loop held the target strongly";
     EXPECT_TRUE(runUntil([&] { return !timer->isValid(); })) << "a timer whose target has gone stops at its next deadline";
@@ -167,11 +165,11 @@ TEST(GLibRunLoop, DeliversTicksAndDelayedMessages) {
     const auto early = std::make_shared<RecordingTarget>();
     // Scheduled in deadline order: GLib dispatches sources that are due in the same pass in the
     // order they were attached.
-    loop.performSelectorAfterDelay(target, Selector{"early"}, 0.05);
-    loop.performSelectorAfterDelay(target, Selector{"late"}, 0.15);
+    loop.performAfterDelay(weakAction(target, &RecordingTarget::early), 0.05);
+    loop.performAfterDelay(weakAction(target, &RecordingTarget::late), 0.15);
     int blockTicks = 0;
     const auto timer = loop.addTimer(0.01, [&] { ++blockTicks; }, TimerRepeat::repeating);
-    const auto once = loop.addTimer(0.01, early, tick, TimerRepeat::once);
+    const auto once = loop.addTimer(0.01, tickOf(early), TimerRepeat::once);
     ASSERT_TRUE(runUntil([&] { return target->received.size() == 2; }));
     timer->invalidate();
     EXPECT_EQ(target->received, (std::vector<std::string>{"early", "late"}));

@@ -1,5 +1,6 @@
-// Action messages from buttons, timers and delayed messages: a name the target does not know ends
-// the process with a message, where a press would otherwise do nothing at all.
+// Actions of buttons, timers and delayed messages: each calls a method of its target, which it holds
+// weakly, so a target that has gone receives nothing.
+#include "platform/Action.h"
 #include "platform/headless/VirtualRunLoop.h"
 #include "platform/view/Button.h"
 
@@ -7,68 +8,66 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace kestrova::platform {
 namespace {
 
-constexpr Selector known{"known"};
-constexpr Selector misspelt{"knwon"};
-
-class OneActionTarget final : public ActionTarget {
+// Counts into a place that outlives it, so that a call after it has gone would still be seen.
+class CountingTarget final {
 public:
-    bool performAction(Selector selector) override {
-        if (selector != known) return false;
-        ++received;
-        return true;
-    }
-    int received = 0;
+    explicit CountingTarget(int& count) : count_(count) {}
+    void receive() { ++count_; }
+
+private:
+    int& count_;
 };
 
-// Each sender is set up with its target and fires when `fire` is called.
+// Each sender is set up with its action and fires when the returned function is called.
 struct Sender {
     const char* name;
-    std::function<std::function<void()>(const std::weak_ptr<ActionTarget>& target, Selector selector)> arm;
+    std::function<std::function<void()>(Action action)> arm;
 };
 
 const std::vector<Sender> senders = {
     {"button press",
-     [](const auto& target, Selector selector) {
-         return [button = Button::buttonWithTitle("b", target, selector)] { button->performClick(); };
+     [](Action action) {
+         return [button = Button::buttonWithTitle("b", std::move(action))] { button->performClick(); };
      }},
     {"repeating timer",
-     [](const auto& target, Selector selector) {
+     [](Action action) {
          auto loop = std::make_shared<headless::VirtualRunLoop>();
-         return [loop, timer = loop->addTimer(0.25, target, selector, TimerRepeat::repeating)] { loop->advance(0.25); };
+         return [loop, timer = loop->addTimer(0.25, std::move(action), TimerRepeat::repeating)] { loop->advance(0.25); };
      }},
     {"delayed message",
-     [](const auto& target, Selector selector) {
+     [](Action action) {
          auto loop = std::make_shared<headless::VirtualRunLoop>();
-         loop->performSelectorAfterDelay(target, selector, 0.15);
+         loop->performAfterDelay(std::move(action), 0.15);
          return [loop] { loop->advance(0.15); };
      }},
 };
 
-TEST(ActionDispatch, EverySenderDeliversAKnownNameAndEndsTheProcessOnAnUnknownOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(ActionDispatch, EverySenderCallsItsTargetsMethod) {
     for (const auto& sender : senders) {
         SCOPED_TRACE(sender.name);
-        const auto target = std::make_shared<OneActionTarget>();
-        sender.arm(target, known)();
-        EXPECT_EQ(target->received, 1);
-        const auto fire = sender.arm(target, misspelt);
-        EXPECT_DEATH(fire(), "programming error: the target does not know the action \"knwon\"");
+        int count = 0;
+        const auto target = std::make_shared<CountingTarget>(count);
+        sender.arm(weakAction(target, &CountingTarget::receive))();
+        EXPECT_EQ(count, 1);
     }
 }
 
-TEST(ActionDispatch, ATargetGoneBeforeItsMessageReceivesNothingAndIsNoError) {
+TEST(ActionDispatch, ATargetGoneBeforeItsMessageReceivesNothing) {
     for (const auto& sender : senders) {
         SCOPED_TRACE(sender.name);
-        auto target = std::make_shared<OneActionTarget>();
-        const auto fire = sender.arm(target, misspelt);
+        int count = 0;
+        auto target = std::make_shared<CountingTarget>(count);
+        const std::weak_ptr<CountingTarget> watched = target;
+        const auto fire = sender.arm(weakAction(target, &CountingTarget::receive));
         target.reset();
+        EXPECT_TRUE(watched.expired()) << "the sender kept its target alive";
         fire();
+        EXPECT_EQ(count, 0);
     }
 }
 

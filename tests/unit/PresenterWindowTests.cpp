@@ -135,18 +135,18 @@ TEST_F(PresenterWindow, ActionRowIsHiddenWithTwoButtonsThatSendTheirActions) {
     const auto logs = as<Button>(row->arrangedSubviews()[1]);
     EXPECT_EQ(reopen->title(), "重新打开 kestrova");
     EXPECT_EQ(logs->title(), "查看日志");
-    EXPECT_EQ(reopen->action().name, "retryOpenApp");
-    EXPECT_EQ(logs->action().name, "openLogs");
     for (const auto& button : {reopen, logs}) {
-        EXPECT_EQ(button->target().lock(), delegate);
         EXPECT_EQ(button->bezelStyle(), BezelStyle::push);
         EXPECT_EQ(button->controlSize(), ControlSize::regular);
         EXPECT_TRUE(button->keyEquivalent().empty());
     }
+    // Each button does its own action and not the other's.
     reopen->performClick();
     EXPECT_EQ(application.recordingWorkspace().openRequestCount(), 1u);
+    EXPECT_TRUE(application.recordingWorkspace().revealedItems().empty());
     logs->performClick();
     EXPECT_EQ(application.recordingWorkspace().revealedItems().size(), 1u);
+    EXPECT_EQ(application.recordingWorkspace().openRequestCount(), 1u);
 }
 
 TEST_F(PresenterWindow, ActivatesTheNineConstraints) {

@@ -11,12 +11,10 @@
 namespace kestrova::platform::headless {
 namespace {
 
-constexpr Selector tick{"tick"};
-
 TEST(VirtualRunLoop, RepeatingTimerFiresOnEveryIntervalWithoutDrift) {
     VirtualRunLoop loop;
     auto target = std::make_shared<RecordingTarget>();
-    auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
+    auto timer = loop.addTimer(0.25, tickOf(target), TimerRepeat::repeating);
     loop.advance(0.24);
     EXPECT_EQ(target->received.size(), 0u);
     loop.advance(0.76);
@@ -28,7 +26,7 @@ TEST(VirtualRunLoop, RepeatingTimerFiresOnEveryIntervalWithoutDrift) {
 TEST(VirtualRunLoop, MissedTicksFireOnceAndTheTimerGoesOnFromNow) {
     VirtualRunLoop loop;
     auto target = std::make_shared<RecordingTarget>();
-    auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
+    auto timer = loop.addTimer(0.25, tickOf(target), TimerRepeat::repeating);
     loop.stall(10);
     loop.advance(0);
     EXPECT_EQ(target->received.size(), 1u);
@@ -43,9 +41,9 @@ TEST(VirtualRunLoop, InvalidatedTimersAndGoneTargetsNeverFire) {
     auto kept = std::make_shared<RecordingTarget>();
     auto gone = std::make_shared<RecordingTarget>();
     const std::weak_ptr<RecordingTarget> watch = gone;
-    auto invalidated = loop.addTimer(0.25, kept, tick, TimerRepeat::repeating);
-    auto orphaned = loop.addTimer(0.25, gone, tick, TimerRepeat::repeating);
-    loop.performSelectorAfterDelay(gone, Selector{"delayed"}, 0.1);
+    auto invalidated = loop.addTimer(0.25, tickOf(kept), TimerRepeat::repeating);
+    auto orphaned = loop.addTimer(0.25, tickOf(gone), TimerRepeat::repeating);
+    loop.performAfterDelay(weakAction(gone, &RecordingTarget::late), 0.1);
     invalidated->invalidate();
     gone.reset();
     loop.advance(1);
@@ -60,7 +58,7 @@ TEST(VirtualRunLoop, RunsDueWorkInDeadlineOrderAndBlocksQueuedFromOtherThreads) 
     std::vector<std::string> order;
     loop.asyncAfter(0.8, [&] { order.push_back("after 0.8"); });
     auto target = std::make_shared<RecordingTarget>();
-    loop.performSelectorAfterDelay(target, Selector{"delayed"}, 0.15);
+    loop.performAfterDelay(weakAction(target, &RecordingTarget::late), 0.15);
     std::thread worker([&] { loop.async([&] { order.push_back("async"); }); });
     worker.join();
     EXPECT_TRUE(order.empty()) << "nothing runs before the clock is advanced";
@@ -68,13 +66,13 @@ TEST(VirtualRunLoop, RunsDueWorkInDeadlineOrderAndBlocksQueuedFromOtherThreads) 
     EXPECT_EQ(order, std::vector<std::string>{"async"});
     loop.advance(1);
     EXPECT_EQ(order, (std::vector<std::string>{"async", "after 0.8"}));
-    EXPECT_EQ(target->received, std::vector<std::string>{"delayed"});
+    EXPECT_EQ(target->received, std::vector<std::string>{"late"});
 }
 
 TEST(VirtualRunLoop, WallClockJumpsLeaveTimersAlone) {
     VirtualRunLoop loop(Date{1000});
     auto target = std::make_shared<RecordingTarget>();
-    auto timer = loop.addTimer(0.25, target, tick, TimerRepeat::repeating);
+    auto timer = loop.addTimer(0.25, tickOf(target), TimerRepeat::repeating);
     loop.jumpWallClock(-3600);
     loop.advance(1);
     EXPECT_EQ(loop.now(), Date{1000 + 1 - 3600.0});

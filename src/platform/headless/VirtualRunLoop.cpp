@@ -45,11 +45,8 @@ void VirtualRunLoop::scheduleTimer(const std::shared_ptr<VirtualTimer>& timer) {
     });
 }
 
-std::shared_ptr<Timer> VirtualRunLoop::addTimer(Seconds interval, std::weak_ptr<ActionTarget> target,
-                                                Selector selector, TimerRepeat repeat) {
-    auto timer = std::make_shared<VirtualTimer>(interval, repeat, [target = std::move(target), selector] {
-        return sendAction(target, selector);
-    });
+std::shared_ptr<Timer> VirtualRunLoop::addTimer(Seconds interval, Action action, TimerRepeat repeat) {
+    auto timer = std::make_shared<VirtualTimer>(interval, repeat, std::move(action));
     timer->deadline = uptime_ + interval;
     scheduleTimer(timer);
     return timer;
@@ -65,8 +62,8 @@ std::shared_ptr<Timer> VirtualRunLoop::addTimer(Seconds interval, std::function<
     return timer;
 }
 
-void VirtualRunLoop::performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) {
-    schedule(uptime_ + delay, [target = std::move(target), selector] { sendAction(target, selector); });
+void VirtualRunLoop::performAfterDelay(Action action, Seconds delay) {
+    schedule(uptime_ + delay, [action = std::move(action)] { action(); });
 }
 
 void VirtualRunLoop::async(std::function<void()> block) {

@@ -21,10 +21,9 @@ public:
     explicit VirtualRunLoop(Date wallClockStart = Date{0});
 
     // RunLoop
-    std::shared_ptr<Timer> addTimer(Seconds interval, std::weak_ptr<ActionTarget> target, Selector selector,
-                                    TimerRepeat repeat) override;
+    std::shared_ptr<Timer> addTimer(Seconds interval, Action action, TimerRepeat repeat) override;
     std::shared_ptr<Timer> addTimer(Seconds interval, std::function<void()> block, TimerRepeat repeat) override;
-    void performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) override;
+    void performAfterDelay(Action action, Seconds delay) override;
     Seconds uptime() const override { return uptime_; }
 
     // MainQueue

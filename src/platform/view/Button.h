@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Selector.h"
+#include "platform/Action.h"
 #include "platform/view/ControlSize.h"
 #include "platform/view/View.h"
 
@@ -11,32 +11,28 @@ namespace kestrova::platform {
 
 enum class BezelStyle { push = 1 };
 
-// A push button that sends its action to its target, without a sender, when pressed.
+// A push button that performs its action when pressed.
 class Button final : public View {
 public:
-    static std::shared_ptr<Button> buttonWithTitle(std::string title, std::weak_ptr<ActionTarget> target, Selector action);
+    static std::shared_ptr<Button> buttonWithTitle(std::string title, Action action);
 
     const std::string& title() const { return title_; }
-    const std::weak_ptr<ActionTarget>& target() const { return target_; }
-    Selector action() const { return action_; }
     BezelStyle bezelStyle() const { return bezelStyle_; }
     void setBezelStyle(BezelStyle style) { bezelStyle_ = style; }
     ControlSize controlSize() const { return controlSize_; }
     void setControlSize(ControlSize size) { controlSize_ = size; }
     const std::string& keyEquivalent() const { return keyEquivalent_; }
 
-    // What a press does: the action goes to the target if it is still there.
+    // What a press does: the action's target receives it if it is still there.
     void performClick();
 
 private:
-    Button(std::string title, std::weak_ptr<ActionTarget> target, Selector action)
-        : title_(std::move(title)), target_(std::move(target)), action_(action) {
+    Button(std::string title, Action action) : title_(std::move(title)), action_(std::move(action)) {
         setAccessibilityRole(AccessibilityRole::button);
     }
 
     std::string title_;
-    std::weak_ptr<ActionTarget> target_;
-    Selector action_;
+    Action action_;
     BezelStyle bezelStyle_ = BezelStyle::push;
     ControlSize controlSize_ = ControlSize::regular;
     std::string keyEquivalent_;

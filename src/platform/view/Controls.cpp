@@ -63,11 +63,11 @@ void ProgressIndicator::setDoubleValue(double value) {
     notify(ViewProperty::progress);
 }
 
-std::shared_ptr<Button> Button::buttonWithTitle(std::string title, std::weak_ptr<ActionTarget> target, Selector action) {
-    return std::shared_ptr<Button>(new Button(std::move(title), std::move(target), action));
+std::shared_ptr<Button> Button::buttonWithTitle(std::string title, Action action) {
+    return std::shared_ptr<Button>(new Button(std::move(title), std::move(action)));
 }
 
-void Button::performClick() { sendAction(target_, action_); }
+void Button::performClick() { action_(); }
 
 std::shared_ptr<StackView> StackView::stackViewWithViews(std::vector<std::shared_ptr<View>> views) {
     auto stack = std::shared_ptr<StackView>(new StackView);

@@ -7,10 +7,9 @@ namespace kestrova::platform::glib {
 
 class GLibRunLoop final : public RunLoop {
 public:
-    std::shared_ptr<Timer> addTimer(Seconds interval, std::weak_ptr<ActionTarget> target, Selector selector,
-                                    TimerRepeat repeat) override;
+    std::shared_ptr<Timer> addTimer(Seconds interval, Action action, TimerRepeat repeat) override;
     std::shared_ptr<Timer> addTimer(Seconds interval, std::function<void()> block, TimerRepeat repeat) override;
-    void performSelectorAfterDelay(std::weak_ptr<ActionTarget> target, Selector selector, Seconds delay) override;
+    void performAfterDelay(Action action, Seconds delay) override;
     Seconds uptime() const override;
 };
 

@@ -22,7 +22,7 @@ void releaseOwner(gpointer data) { delete static_cast<std::shared_ptr<GLibTimer>
 
 } // namespace
 
-GLibTimer::GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Action action)
+GLibTimer::GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Tick action)
     : interval_(intervalMicroseconds), repeat_(repeat), action_(std::move(action)) {}
 
 GLibTimer::~GLibTimer() {
@@ -32,7 +32,7 @@ GLibTimer::~GLibTimer() {
     }
 }
 
-std::shared_ptr<GLibTimer> GLibTimer::schedule(Seconds interval, TimerRepeat repeat, Action action) {
+std::shared_ptr<GLibTimer> GLibTimer::schedule(Seconds interval, TimerRepeat repeat, Tick action) {
     const auto micros = std::max(minimumIntervalMicroseconds, static_cast<gint64>(std::llround(interval * 1e6)));
     std::shared_ptr<GLibTimer> timer(new GLibTimer(micros, repeat, std::move(action)));
     timer->deadline_ = g_get_monotonic_time() + micros;

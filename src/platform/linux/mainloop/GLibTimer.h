@@ -14,11 +14,12 @@ namespace kestrova::platform::glib {
 
 class GLibTimer final : public Timer, public std::enable_shared_from_this<GLibTimer> {
 public:
-    // The action returns false when whatever it serves is gone; the timer then stops.
-    using Action = std::function<bool()>;
+    // What the timer does when it fires; false when whatever it serves is gone, and the timer
+    // then stops. A platform::Action is one.
+    using Tick = std::function<bool()>;
 
     // Attaches the timer to the default main context; safe to call from any thread.
-    static std::shared_ptr<GLibTimer> schedule(Seconds interval, TimerRepeat repeat, Action action);
+    static std::shared_ptr<GLibTimer> schedule(Seconds interval, TimerRepeat repeat, Tick action);
 
     GLibTimer(const GLibTimer&) = delete;
     GLibTimer& operator=(const GLibTimer&) = delete;
@@ -32,7 +33,7 @@ public:
     gint64 deadline() const { return deadline_; }
 
 private:
-    GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Action action);
+    GLibTimer(gint64 intervalMicroseconds, TimerRepeat repeat, Tick action);
     static gboolean dispatch(gpointer data);
     gboolean fire();
     void detach();
@@ -40,7 +41,7 @@ private:
     gint64 interval_;
     gint64 deadline_ = 0;
     TimerRepeat repeat_;
-    Action action_;
+    Tick action_;
     GSource* source_ = nullptr;
 };
 
