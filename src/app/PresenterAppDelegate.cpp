@@ -16,7 +16,7 @@ void PresenterAppDelegate::applicationDidFinishLaunching() {
     }
     window->center();
     window->makeKeyAndOrderFront();
-    application_.activateIgnoringOtherApps(true);
+    application_.activateIgnoringOtherApps();
     application_.mainRunLoop().performSelectorAfterDelay(weak_from_this(), markPresenterReadySelector,
                                                          presenterReadyDelay);
     auto timer = application_.mainRunLoop().addTimer(pollInterval, weak_from_this(), pollSessionStateSelector,

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/Selector.h"
-#include "platform/view/ControlSize.h"
 #include "platform/view/View.h"
 
 #include <memory>
 #include <string>
 
 namespace kestrova::platform {
-
-enum class BezelStyle { push = 1 };
 
 // A push button that sends its action to its target, without a sender, when pressed.
 class Button final : public View {
@@ -19,27 +16,17 @@ public:
     const std::string& title() const { return title_; }
     const std::weak_ptr<ActionTarget>& target() const { return target_; }
     Selector action() const { return action_; }
-    BezelStyle bezelStyle() const { return bezelStyle_; }
-    void setBezelStyle(BezelStyle style) { bezelStyle_ = style; }
-    ControlSize controlSize() const { return controlSize_; }
-    void setControlSize(ControlSize size) { controlSize_ = size; }
-    const std::string& keyEquivalent() const { return keyEquivalent_; }
 
     // What a press does: the action goes to the target if it is still there.
     void performClick();
 
 private:
     Button(std::string title, std::weak_ptr<ActionTarget> target, Selector action)
-        : title_(std::move(title)), target_(std::move(target)), action_(action) {
-        setAccessibilityRole(AccessibilityRole::button);
-    }
+        : title_(std::move(title)), target_(std::move(target)), action_(action) {}
 
     std::string title_;
     std::weak_ptr<ActionTarget> target_;
     Selector action_;
-    BezelStyle bezelStyle_ = BezelStyle::push;
-    ControlSize controlSize_ = ControlSize::regular;
-    std::string keyEquivalent_;
 };
 
 } // namespace kestrova::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/view/Geometry.h"
 #include "platform/view/LayoutConstraint.h"
 
 #include <memory>
@@ -22,12 +21,10 @@ public:
     virtual void viewDidChange(View& view, ViewProperty property) = 0;
 };
 
-enum class AccessibilityRole { unknown, staticText, image, progressIndicator, button, group };
-
-// A view's backing layer, made when the view asks for one.
+// A view's backing layer, made when the view asks for one. What it draws is clipped to the
+// rounded corners.
 struct Layer {
     double cornerRadius = 0;
-    bool masksToBounds = false;
 };
 
 // The base of every view: its place in the tree, visibility, accessibility and the constraints
@@ -45,14 +42,6 @@ public:
 
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
-    AccessibilityRole accessibilityRole() const { return accessibilityRole_; }
-    void setAccessibilityRole(AccessibilityRole role) { accessibilityRole_ = role; }
-
-    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesAutoresizingMask_ = on; }
-
-    const Rect& frame() const { return frame_; }
-    void setFrame(Rect frame) { frame_ = frame; }
 
     bool wantsLayer() const { return layer_.has_value(); }
     void setWantsLayer(bool on);
@@ -84,9 +73,6 @@ private:
     View* superview_ = nullptr;
     bool hidden_ = false;
     std::string accessibilityLabel_;
-    AccessibilityRole accessibilityRole_ = AccessibilityRole::unknown;
-    bool translatesAutoresizingMask_ = true;
-    Rect frame_;
     std::optional<Layer> layer_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     ViewObserver* observer_ = nullptr;

@@ -4,9 +4,7 @@
 
 namespace kestrova::platform {
 
-Window::Window(Rect contentRect, WindowStyleMask styleMask, BackingStore backing, Deferral deferral,
-               std::unique_ptr<WindowPeer> peer)
-    : contentRect_(contentRect), styleMask_(styleMask), backing_(backing), deferral_(deferral), peer_(std::move(peer)) {}
+Window::Window(Rect contentRect, std::unique_ptr<WindowPeer> peer) : contentRect_(contentRect), peer_(std::move(peer)) {}
 
 void Window::setTitle(std::string title) {
     title_ = std::move(title);

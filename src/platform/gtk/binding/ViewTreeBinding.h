@@ -15,7 +15,6 @@
 // [X] every size, spacing and font size at the desktop's text scale, so large text enlarges the
 //     whole layout in proportion
 // [ ] clipping a label's last line without an ellipsis: GTK ellipsizes whatever is cut
-// [ ] key equivalents of buttons, and bezel styles other than push
 // [ ] visual effect views below the window's content view: only the window draws the material
 #pragma once
 

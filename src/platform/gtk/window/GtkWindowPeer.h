@@ -28,8 +28,6 @@
 // [X] the content size at the desktop's text scale, resized about its centre when the scale
 //     changes, kept inside the work area; the scale limited to what fits the work area (on
 //     Wayland: the monitor it shows on)
-// [ ] collection behaviours (move to active space, full-screen auxiliary): X11 window managers
-//     open windows on the current workspace anyway, and there is no full-screen auxiliary level
 // [ ] rounded window corners without a compositor: X11 draws the window as a rectangle
 // [ ] the title bar's own controls: the windows we make have none
 #pragma once
@@ -59,8 +57,6 @@ public:
     void windowDidChange(Window& window, WindowProperty property) override;
 
     bool isOnScreen() const;
-    // Whether the window has the keyboard focus of the desktop.
-    bool isActive() const;
     // Raises the window and gives it the keyboard focus, even from another application.
     void activate();
     void requestAttention();
@@ -121,9 +117,7 @@ private:
     bool centerRequested_ = false;
     // The monitors or heads the window was last centred among.
     std::vector<ScreenArea> centredOnLayout_;
-    WindowStyleMask styleMask_ = 0;
     Size contentSize_;
-    bool movableByBackground_ = false;
     bool onX11_ = true;
     struct PendingMove {
         ScreenPoint origin;

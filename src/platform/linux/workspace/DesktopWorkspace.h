@@ -23,9 +23,6 @@ namespace kestrova::platform {
 //     time start at most one process and all hear its outcome. Without pidfds (Linux before 5.3)
 //     every open starts one.
 // [X] errors worded for the user, naming the application; a failed open is tried anew next time
-// [~] configuration.activates: a desktop entry with StartupNotify=true gets the launch site's
-//     startup id, so the window manager gives its window the focus; other forms start without
-//     one, and an application opened again is not raised.
 // [X] activateFileViewerSelectingURLs: FileManager1.ShowItems, else a folder item opened itself
 //     and any other item's containing folder; one reveal at a time (see DesktopFileViewer)
 //
@@ -44,8 +41,7 @@ public:
 
     explicit DesktopWorkspace(std::shared_ptr<DesktopLaunchSite> launchSite = plainLaunchSite());
 
-    void openApplication(const FileURL& application, const OpenConfiguration& configuration,
-                         OpenCompletion completion) override;
+    void openApplication(const FileURL& application, OpenCompletion completion) override;
 
     void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) override;
 
