@@ -19,7 +19,7 @@ public:
     explicit ReplayWindowPeer(DisplayRecorder& recorder) : recorder_(recorder) {}
     void center(Window&) override {}
     void orderFront(Window&) override { recorder_.noteChange(); }
-    void windowDidChange(Window&, WindowProperty) override { recorder_.noteChange(); }
+    void alphaDidChange(Window&) override { recorder_.noteChange(); }
 
 private:
     DisplayRecorder& recorder_;

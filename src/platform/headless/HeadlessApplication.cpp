@@ -8,7 +8,7 @@ class HeadlessWindowPeer final : public WindowPeer {
 public:
     void center(Window&) override {}
     void orderFront(Window&) override {}
-    void windowDidChange(Window&, WindowProperty) override {}
+    void alphaDidChange(Window&) override {}
 };
 
 } // namespace

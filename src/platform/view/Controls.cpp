@@ -7,11 +7,6 @@
 
 namespace kestrova::platform {
 
-void ImageView::setImage(std::shared_ptr<const Image> image) {
-    image_ = std::move(image);
-    notify(ViewProperty::image);
-}
-
 std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
     if (!isDisplayableText(text)) text = displayableText(text);
     return std::shared_ptr<TextField>(new TextField(std::move(text)));

@@ -12,7 +12,7 @@ public:
     static std::shared_ptr<ImageView> make() { return std::shared_ptr<ImageView>(new ImageView); }
 
     const std::shared_ptr<const Image>& image() const { return image_; }
-    void setImage(std::shared_ptr<const Image> image);
+    void setImage(std::shared_ptr<const Image> image) { image_ = std::move(image); }
 
 private:
     ImageView() = default;

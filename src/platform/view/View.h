@@ -12,9 +12,10 @@ namespace kestrova::platform {
 class View;
 
 // What changed on a view, for the backend that draws it.
-enum class ViewProperty { text, hidden, progress, image, layout };
+enum class ViewProperty { text, hidden, progress };
 
-// The backend's side of a view: told of every change after the view has been put on screen.
+// The backend's side of a view: told of every change after the view has been put on screen. A
+// view's image and its constraints are set before that, and are read as the view is put on screen.
 class ViewObserver {
 public:
     virtual ~ViewObserver() = default;

@@ -6,19 +6,9 @@ namespace kestrova::platform {
 
 Window::Window(Rect contentRect, std::unique_ptr<WindowPeer> peer) : contentRect_(contentRect), peer_(std::move(peer)) {}
 
-void Window::setTitle(std::string title) {
-    title_ = std::move(title);
-    peer_->windowDidChange(*this, WindowProperty::title);
-}
-
-void Window::setContentView(std::shared_ptr<View> view) {
-    contentView_ = std::move(view);
-    peer_->windowDidChange(*this, WindowProperty::contentView);
-}
-
 void Window::setAlphaValue(double alpha) {
     alphaValue_ = alpha;
-    peer_->windowDidChange(*this, WindowProperty::alpha);
+    peer_->alphaDidChange(*this);
 }
 
 void Window::center() {

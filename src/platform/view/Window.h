@@ -8,17 +8,16 @@
 
 namespace kestrova::platform {
 
-enum class WindowProperty { title, alpha, contentView };
-
 class Window;
 
-// The backend's side of a window: it puts the window on screen and follows its changes.
+// The backend's side of a window: it puts the window on screen, as the window is when first
+// ordered front, and follows its alpha from then on.
 class WindowPeer {
 public:
     virtual ~WindowPeer() = default;
     virtual void center(Window& window) = 0;
     virtual void orderFront(Window& window) = 0;
-    virtual void windowDidChange(Window& window, WindowProperty property) = 0;
+    virtual void alphaDidChange(Window& window) = 0;
 };
 
 // Changes made through it run as animations when inside an animation group.
@@ -40,17 +39,19 @@ public:
 
     const Rect& contentRect() const { return contentRect_; }
 
-    // Not shown in the window, which has no title bar: for the window manager and assistive technology.
+    // Not shown in the window, which has no title bar: for the window manager and assistive
+    // technology. Set, like the content view, before the window is first ordered front.
     const std::string& title() const { return title_; }
-    void setTitle(std::string title);
+    void setTitle(std::string title) { title_ = std::move(title); }
 
     const std::shared_ptr<View>& contentView() const { return contentView_; }
-    void setContentView(std::shared_ptr<View> view);
+    void setContentView(std::shared_ptr<View> view) { contentView_ = std::move(view); }
 
     double alphaValue() const { return alphaValue_; }
     void setAlphaValue(double alpha);
     WindowAnimator animator() { return WindowAnimator(shared_from_this()); }
 
+    // Before the window is first ordered front: it is centred as it is first shown.
     void center();
     void makeKeyAndOrderFront();
     bool isVisible() const { return visible_; }

@@ -259,15 +259,6 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
     case ViewProperty::progress:
         if (dynamic_cast<ProgressIndicator*>(&view)) applyProgress(view, widget);
         break;
-    case ViewProperty::image:
-        if (dynamic_cast<ImageView*>(&view)) applyImage(view, widget);
-        break;
-    case ViewProperty::layout:
-        applyOwnLayout(view, widget);
-        applyPlacement(view);
-        if (const auto* stack = dynamic_cast<const StackView*>(view.superview())) applyStackSpacing(*stack);
-        if (dynamic_cast<ImageView*>(&view)) applyImage(view, widget);
-        break;
     }
 }
 

@@ -216,13 +216,8 @@ GtkWindowPeer::~GtkWindowPeer() {
 }
 
 void GtkWindowPeer::center(Window&) {
-    // A Wayland compositor places windows itself and ignores a position asked for.
-    if (window_ && !onX11_) return;
-    if (window_ && gtk_widget_get_visible(window_)) {
-        moveToCenter();
-    } else {
-        centerRequested_ = true;
-    }
+    // Asked for before the window is first shown: it is centred as it is placed.
+    centerRequested_ = true;
 }
 
 void GtkWindowPeer::orderFront(Window& window) {
@@ -242,19 +237,8 @@ void GtkWindowPeer::orderFront(Window& window) {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
-void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
-    if (!window_) return;
-    switch (property) {
-    case WindowProperty::title:
-        gtk_window_set_title(GTK_WINDOW(window_), window.title().c_str());
-        break;
-    case WindowProperty::alpha:
-        setAlpha(window.alphaValue());
-        break;
-    case WindowProperty::contentView:
-        buildContent(window);
-        break;
-    }
+void GtkWindowPeer::alphaDidChange(Window& window) {
+    if (window_) setAlpha(window.alphaValue());
 }
 
 bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
@@ -542,8 +526,6 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_container_add(GTK_CONTAINER(window_), background_);
     gtk_widget_show(background_);
     buildContent(window);
-
-    if (window.alphaValue() < 1) setAlpha(window.alphaValue());
 }
 
 void GtkWindowPeer::setAlpha(double alpha) {
@@ -575,10 +557,6 @@ gboolean GtkWindowPeer::onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer
 }
 
 void GtkWindowPeer::buildContent(Window& window) {
-    if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(background_))) {
-        gtk_container_remove(GTK_CONTAINER(background_), previous);
-    }
-    binding_.unbind();
     if (!window.contentView()) return;
     GtkWidget* content = binding_.build(*window.contentView(), gtk_widget_get_scale_factor(window_));
     gtk_container_add(GTK_CONTAINER(background_), content);

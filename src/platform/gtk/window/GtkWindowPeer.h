@@ -54,7 +54,7 @@ public:
 
     void center(Window& window) override;
     void orderFront(Window& window) override;
-    void windowDidChange(Window& window, WindowProperty property) override;
+    void alphaDidChange(Window& window) override;
 
     bool isOnScreen() const;
     // Raises the window and gives it the keyboard focus, even from another application.
