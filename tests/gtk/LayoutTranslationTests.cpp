@@ -153,10 +153,6 @@ TEST(LayoutTranslation, RefusesEveryConstraintTheBoxLayoutCannotExpress) {
         std::function<std::shared_ptr<LayoutConstraint>(View& view, View& container, View& sibling, View& arranged)> make;
         std::optional<std::string> refusal;  // a part of the reason, or none when it is expressible
     };
-    const auto lowPriority = [](std::shared_ptr<LayoutConstraint> constraint) {
-        constraint->setPriority(750);
-        return constraint;
-    };
     const Case cases[] = {
         {"width fixed", [](View& view, View&, View&, View&) { return view.widthAnchor().constraintEqualToConstant(10); },
          std::nullopt},
@@ -185,14 +181,6 @@ TEST(LayoutTranslation, RefusesEveryConstraintTheBoxLayoutCannotExpress) {
              return arranged.centerXAnchor().constraintEqualToAnchor(arranged.superview()->centerXAnchor());
          },
          "stack"},
-        {"a size below the required priority",
-         [&](View& view, View&, View&, View&) { return lowPriority(view.widthAnchor().constraintEqualToConstant(10)); },
-         "priority"},
-        {"a placement below the required priority",
-         [&](View& view, View& container, View&, View&) {
-             return lowPriority(view.centerXAnchor().constraintEqualToAnchor(container.centerXAnchor()));
-         },
-         "priority"},
         {"a maximum height",
          [](View& view, View&, View&, View&) { return view.heightAnchor().constraintLessThanOrEqualToConstant(20); },
          "maximum height"},

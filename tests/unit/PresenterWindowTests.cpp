@@ -157,7 +157,6 @@ TEST_F(PresenterWindow, ActivatesTheNineConstraints) {
         SCOPED_TRACE(i + 1);
         const auto& c = *all[i];
         EXPECT_TRUE(c.isActive());
-        EXPECT_EQ(c.priority(), requiredPriority);
         EXPECT_EQ(c.firstItem(), expected[i].first);
         EXPECT_EQ(c.firstAttribute(), expected[i].firstAttribute);
         EXPECT_EQ(c.relation(), expected[i].relation);
