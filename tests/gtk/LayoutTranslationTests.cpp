@@ -1,6 +1,7 @@
 // How the view model's constraints become GTK's alignment, margins and size requests, and which
 // constraints are refused because the box layout cannot express them.
 #include "platform/gtk/binding/LayoutTranslation.h"
+#include "platform/gtk/binding/ViewTreeBinding.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/StackView.h"
 #include "platform/view/VisualEffectView.h"
@@ -243,6 +244,14 @@ TEST(LayoutTranslation, ARefusedConstraintEndsTheProcessWhenTheViewIsLaidOut) {
     activate({tree.view->leadingAnchor().constraintEqualToAnchor(sibling->leadingAnchor(), 8)});
     EXPECT_DEATH(sizeRequestOf(*tree.view), "programming error: layout constraint between views that are not a view and its container");
     EXPECT_DEATH(placementInContainer(*tree.view, *tree.container), "programming error: layout constraint");
+}
+
+TEST(LayoutTranslation, AContainerWithSeveralSubviewsEndsTheProcessWhenItIsBuilt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ViewInContainer tree;
+    tree.container->addSubview(ImageView::make());
+    ViewTreeBinding binding(std::make_shared<SharedWindowState>());
+    EXPECT_DEATH(binding.build(*tree.container, 1), "programming error: a container view with more than one subview");
 }
 
 } // namespace
