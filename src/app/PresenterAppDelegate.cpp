@@ -16,7 +16,7 @@ void PresenterAppDelegate::applicationDidFinishLaunching() {
     }
     window->center();
     window->makeKeyAndOrderFront();
-    application_.activateIgnoringOtherApps(true);
+    application_.activateIgnoringOtherApps();
     application_.mainRunLoop().performAfterDelay(
         platform::weakAction(weak_from_this(), &PresenterAppDelegate::markPresenterReady), presenterReadyDelay);
     auto timer = application_.mainRunLoop().addTimer(

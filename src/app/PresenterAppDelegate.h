@@ -30,7 +30,6 @@ public:
 
     // Application lifecycle.
     void applicationDidFinishLaunching() override;
-    bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
     void applicationWillTerminate() override;
     // Success has been recorded (presenter-finished written): only the farewell is left.
     bool applicationHasFinishedItsWork() override { return completed; }

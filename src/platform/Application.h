@@ -12,9 +12,10 @@
 
 namespace kestrova::platform {
 
-enum class Appearance { light, dark };
-enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
-enum class AttentionRequest { critical = 0, informational = 10 };
+enum class ActivationPolicy { regular, accessory };
+// The one kind of request for the user's attention the program makes: to be looked at, without
+// taking the keyboard from whatever the user is typing into.
+enum class AttentionRequest { informational };
 
 // The process's application object: the event loop and the services that hang off it. A backend
 // implements it; the core only ever talks to this interface.
@@ -22,7 +23,6 @@ class Application {
 public:
     virtual ~Application() = default;
 
-    virtual void setAppearance(Appearance appearance) = 0;
     // An accessory application shows no taskbar entry of its own but can show and activate windows.
     virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     // Not an owning reference: the caller keeps the delegate alive while the loop runs.
@@ -31,13 +31,14 @@ public:
     virtual void run() = 0;
     // Tells the delegate, then ends the process (or the loop) for good.
     virtual void terminate() = 0;
-    virtual void activateIgnoringOtherApps(bool flag) = 0;
+    // Raises the application's windows and gives them the keyboard focus, even from another
+    // application's window.
+    virtual void activateIgnoringOtherApps() = 0;
     virtual void requestUserAttention(AttentionRequest request) = 0;
     virtual std::shared_ptr<const Image> applicationIconImage() const = 0;
 
     // A new window, or none when no window can be made (for instance with no display).
-    virtual std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
-                                               Deferral deferral) = 0;
+    virtual std::shared_ptr<Window> makeWindow(Rect contentRect) = 0;
 
     virtual RunLoop& mainRunLoop() = 0;
     // Shared so that a completion on another thread can hold the queue weakly (see MainQueue).

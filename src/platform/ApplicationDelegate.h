@@ -8,7 +8,6 @@ public:
     virtual ~ApplicationDelegate() = default;
     // Once, after the event loop has started.
     virtual void applicationDidFinishLaunching() = 0;
-    virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
     // Once, after a terminate request, before the process ends.
     virtual void applicationWillTerminate() = 0;
     // Asked when the display has gone and the process ends at once, without a terminate request:

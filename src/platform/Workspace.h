@@ -9,10 +9,6 @@
 
 namespace kestrova::platform {
 
-struct OpenConfiguration {
-    bool activates = false;
-};
-
 // The process that an open request started.
 struct RunningApplication {
     int processIdentifier = 0;
@@ -39,8 +35,7 @@ public:
 
     // Returns at once. The completion runs later, possibly on another thread, with an error or
     // none; no error means the application has started.
-    virtual void openApplication(const FileURL& application, const OpenConfiguration& configuration,
-                                 OpenCompletion completion) = 0;
+    virtual void openApplication(const FileURL& application, OpenCompletion completion) = 0;
 
     // Shows the file browser with the items selected.
     virtual void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) = 0;

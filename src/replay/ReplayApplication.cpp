@@ -5,6 +5,8 @@
 #include "replay/DisplayLine.h"
 #include "session/SessionFileNames.h"
 
+#include <string_view>
+
 namespace kestrova::replay {
 
 using namespace platform;
@@ -17,7 +19,7 @@ public:
     explicit ReplayWindowPeer(DisplayRecorder& recorder) : recorder_(recorder) {}
     void center(Window&) override {}
     void orderFront(Window&) override { recorder_.noteChange(); }
-    void windowDidChange(Window&, WindowProperty) override { recorder_.noteChange(); }
+    void alphaDidChange(Window&) override { recorder_.noteChange(); }
 
 private:
     DisplayRecorder& recorder_;
@@ -28,6 +30,14 @@ std::string windowState(const Window& window) {
     if (window.alphaValue() >= 1) return "shown";
     if (window.alphaValue() <= 0) return "transparent";
     return "fading";
+}
+
+// The request's kind as the display lines name it.
+std::string_view attentionKind(AttentionRequest request) {
+    switch (request) {
+    case AttentionRequest::informational: break;
+    }
+    return "informational";
 }
 
 std::shared_ptr<const Image> replayIcon() {
@@ -45,17 +55,14 @@ void ReplayApplication::setDelegate(std::weak_ptr<ApplicationDelegate> delegate)
     inner_.setDelegate(std::move(delegate));
 }
 
-std::shared_ptr<Window> ReplayApplication::makeWindow(Rect contentRect, WindowStyleMask styleMask,
-                                                      BackingStore backing, Deferral deferral) {
-    window_ = std::make_shared<Window>(contentRect, styleMask, backing, deferral,
-                                       std::make_unique<ReplayWindowPeer>(recorder_));
+std::shared_ptr<Window> ReplayApplication::makeWindow(Rect contentRect) {
+    window_ = std::make_shared<Window>(contentRect, std::make_unique<ReplayWindowPeer>(recorder_));
     return window_;
 }
 
 void ReplayApplication::requestUserAttention(AttentionRequest request) {
     inner_.requestUserAttention(request);
-    recorder_.printEvent(inner_.clock().uptime(), "attention",
-                         request == AttentionRequest::critical ? "critical" : "informational");
+    recorder_.printEvent(inner_.clock().uptime(), "attention", attentionKind(request));
 }
 
 void ReplayApplication::watchPresenterWindow() {

@@ -19,21 +19,18 @@ class ReplayApplication final : public platform::Application {
 public:
     ReplayApplication(ReplayOptions options, std::ostream& out, RealClock& realClock);
 
-    void setAppearance(platform::Appearance appearance) override { inner_.setAppearance(appearance); }
     void setActivationPolicy(platform::ActivationPolicy policy) override { inner_.setActivationPolicy(policy); }
     void setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) override;
     // Launches, then paces the virtual clock with real time until the presenter terminates or
     // the stop time comes, printing each change.
     void run() override;
     void terminate() override { inner_.terminate(); }
-    void activateIgnoringOtherApps(bool flag) override { inner_.activateIgnoringOtherApps(flag); }
+    void activateIgnoringOtherApps() override { inner_.activateIgnoringOtherApps(); }
     void requestUserAttention(platform::AttentionRequest request) override;
     std::shared_ptr<const platform::Image> applicationIconImage() const override {
         return inner_.applicationIconImage();
     }
-    std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect, platform::WindowStyleMask styleMask,
-                                                 platform::BackingStore backing,
-                                                 platform::Deferral deferral) override;
+    std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect) override;
     platform::RunLoop& mainRunLoop() override { return inner_.mainRunLoop(); }
     std::shared_ptr<platform::MainQueue> mainQueue() override { return inner_.mainQueue(); }
     platform::AnimationContext& animationContext() override { return inner_.animationContext(); }

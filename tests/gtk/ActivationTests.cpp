@@ -95,13 +95,9 @@ void settle() {
     return focus;
 }
 
-// What a window manager says on the root window: which window has the focus (0: none).
+// What a window manager says on the root window: which window has the focus.
 void announceActiveWindow(unsigned long window) {
     GdkWindow* root = gdk_get_default_root_window();
-    if (window == 0) {
-        gdk_property_delete(root, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
-        return;
-    }
     const long value = static_cast<long>(window);
     gdk_property_change(root, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"), gdk_atom_intern_static_string("WINDOW"),
                         32, GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(&value), 1);
@@ -174,10 +170,9 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
     const AnnouncedWindowManager windowManager;
     GtkBackendApplication application(true, nullptr, nullptr);
     application.setActivationPolicy(ActivationPolicy::accessory);
-    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
-                                               Deferral::immediate);
+    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}});
     ASSERT_TRUE(window);
-    window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
+    window->setContentView(VisualEffectView::make());
     window->makeKeyAndOrderFront();
     settle();
     const ::Window shown = onlyToplevel();
@@ -205,37 +200,22 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
     EXPECT_EQ(userTime->front(), 0);
 }
 
-TEST(Activation, WithoutIgnoringOtherApplicationsTheirFocusStays) {
+TEST(Activation, TakesTheFocusFromAnotherApplication) {
     GtkBackendApplication application(true, nullptr, nullptr);
-    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
-                                               Deferral::immediate);
+    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}});
     ASSERT_TRUE(window);
-    window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
+    window->setContentView(VisualEffectView::make());
     window->makeKeyAndOrderFront();
     settle();
 
-    struct Case {
-        const char* name;
-        unsigned long activeWindow;  // another application's window with the focus, or 0
-        bool ignoringOtherApps;
-        bool takesFocus;
-    };
-    const Case cases[] = {
-        {"another application active, not ignored", 0x1234567, false, false},
-        {"another application active, ignored", 0x1234567, true, true},
-        {"no application active", 0, false, true},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        XSetInputFocus(xDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
-        announceActiveWindow(row.activeWindow);
-        settle();
-        ASSERT_EQ(focusedWindow(), static_cast<::Window>(PointerRoot));
+    XSetInputFocus(xDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    announceActiveWindow(0x1234567);
+    settle();
+    ASSERT_EQ(focusedWindow(), static_cast<::Window>(PointerRoot));
 
-        application.activateIgnoringOtherApps(row.ignoringOtherApps);
-        settle();
-        EXPECT_EQ(focusedWindow() != static_cast<::Window>(PointerRoot), row.takesFocus);
-    }
+    application.activateIgnoringOtherApps();
+    settle();
+    EXPECT_NE(focusedWindow(), static_cast<::Window>(PointerRoot));
 }
 
 } // namespace

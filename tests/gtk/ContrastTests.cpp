@@ -22,30 +22,26 @@ double weakestContrast(const Palette& palette, LabelColor color) {
 double tenths(double ratio) { return std::round(ratio * 10) / 10; }
 
 TEST(Contrast, HighContrastMakesEveryLabelColourAtLeastSevenToOne) {
-    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        const Palette& palette = paletteFor(appearance, true);
-        for (const LabelColor color : {LabelColor::label, LabelColor::secondaryLabel, LabelColor::tertiaryLabel}) {
-            SCOPED_TRACE(testing::Message() << "appearance " << static_cast<int>(appearance) << ", colour "
-                                            << static_cast<int>(color));
-            EXPECT_GE(weakestContrast(palette, color), 7.0);
-        }
-        // The three colours keep their order, so the title still leads.
-        EXPECT_GT(weakestContrast(palette, LabelColor::label), weakestContrast(palette, LabelColor::secondaryLabel));
-        EXPECT_GT(weakestContrast(palette, LabelColor::secondaryLabel),
-                  weakestContrast(palette, LabelColor::tertiaryLabel));
-        // Control edges stand out from the material: the button's border and the bar's groove.
-        EXPECT_GE(contrastRatio(composited(palette.buttonBorder, palette.buttonFace), palette.buttonFace), 3.0);
-        EXPECT_GE(contrastRatio(composited(palette.track, palette.backgroundBottom), palette.backgroundBottom), 1.5);
+    const Palette& palette = paletteFor(true);
+    for (const LabelColor color : {LabelColor::label, LabelColor::secondaryLabel, LabelColor::tertiaryLabel}) {
+        SCOPED_TRACE(testing::Message() << "colour " << static_cast<int>(color));
+        EXPECT_GE(weakestContrast(palette, color), 7.0);
     }
+    // The three colours keep their order, so the title still leads.
+    EXPECT_GT(weakestContrast(palette, LabelColor::label), weakestContrast(palette, LabelColor::secondaryLabel));
+    EXPECT_GT(weakestContrast(palette, LabelColor::secondaryLabel), weakestContrast(palette, LabelColor::tertiaryLabel));
+    // Control edges stand out from the material: the button's border and the bar's groove.
+    EXPECT_GE(contrastRatio(composited(palette.buttonBorder, palette.buttonFace), palette.buttonFace), 3.0);
+    EXPECT_GE(contrastRatio(composited(palette.track, palette.backgroundBottom), palette.backgroundBottom), 1.5);
 }
 
 TEST(Contrast, TheDefaultLookKeepsItsColours) {
     // On the light material's lower, darker end: title 13.2:1, detail 3.8:1, footer 1.9:1.
-    const Palette& light = paletteFor(Appearance::light);
+    const Palette& light = paletteFor();
     EXPECT_EQ(tenths(weakestContrast(light, LabelColor::label)), 13.2);
     EXPECT_EQ(tenths(weakestContrast(light, LabelColor::secondaryLabel)), 3.8);
     EXPECT_EQ(tenths(weakestContrast(light, LabelColor::tertiaryLabel)), 1.9);
-    EXPECT_EQ(&paletteFor(Appearance::light, false), &light);
+    EXPECT_EQ(&paletteFor(false), &light);
 }
 
 TEST(Contrast, HighContrastThemesAreKnownByName) {

@@ -38,9 +38,7 @@ TEST(FontChoice, ChinesePartsAreTheIdeographsAndCjkPunctuationWithoutSpaces) {
 TEST(FontChoice, SemiboldChineseIsAskedForAsBoldAndOtherWeightsAsThemselves) {
     EXPECT_EQ(latinWeight(FontWeight::semibold), PANGO_WEIGHT_SEMIBOLD);
     EXPECT_EQ(chineseWeight(FontWeight::semibold), PANGO_WEIGHT_BOLD);
-    for (const FontWeight weight : {FontWeight::regular, FontWeight::medium, FontWeight::bold}) {
-        EXPECT_EQ(chineseWeight(weight), latinWeight(weight));
-    }
+    EXPECT_EQ(chineseWeight(FontWeight::regular), latinWeight(FontWeight::regular));
 }
 
 } // namespace

@@ -19,9 +19,7 @@ namespace {
 
 bool parseWeight(std::string_view name, FontWeight& weight) {
     if (name == "regular") weight = FontWeight::regular;
-    else if (name == "medium") weight = FontWeight::medium;
     else if (name == "semibold") weight = FontWeight::semibold;
-    else if (name == "bold") weight = FontWeight::bold;
     else return false;
     return true;
 }

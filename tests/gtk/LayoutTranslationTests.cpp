@@ -1,6 +1,7 @@
 // How the view model's constraints become GTK's alignment, margins and size requests, and which
 // constraints are refused because the box layout cannot express them.
 #include "platform/gtk/binding/LayoutTranslation.h"
+#include "platform/gtk/binding/ViewTreeBinding.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/StackView.h"
 #include "platform/view/VisualEffectView.h"
@@ -24,7 +25,7 @@ void activate(const Constraints& constraints) {
 
 // A container with one view in it, for constraints between the two.
 struct ViewInContainer {
-    std::shared_ptr<VisualEffectView> container = VisualEffectView::make(Rect{{0, 0}, {430, 260}});
+    std::shared_ptr<VisualEffectView> container = VisualEffectView::make();
     std::shared_ptr<ImageView> view = ImageView::make();
     ViewInContainer() { container->addSubview(view); }
 };
@@ -153,10 +154,6 @@ TEST(LayoutTranslation, RefusesEveryConstraintTheBoxLayoutCannotExpress) {
         std::function<std::shared_ptr<LayoutConstraint>(View& view, View& container, View& sibling, View& arranged)> make;
         std::optional<std::string> refusal;  // a part of the reason, or none when it is expressible
     };
-    const auto lowPriority = [](std::shared_ptr<LayoutConstraint> constraint) {
-        constraint->setPriority(750);
-        return constraint;
-    };
     const Case cases[] = {
         {"width fixed", [](View& view, View&, View&, View&) { return view.widthAnchor().constraintEqualToConstant(10); },
          std::nullopt},
@@ -185,14 +182,6 @@ TEST(LayoutTranslation, RefusesEveryConstraintTheBoxLayoutCannotExpress) {
              return arranged.centerXAnchor().constraintEqualToAnchor(arranged.superview()->centerXAnchor());
          },
          "stack"},
-        {"a size below the required priority",
-         [&](View& view, View&, View&, View&) { return lowPriority(view.widthAnchor().constraintEqualToConstant(10)); },
-         "priority"},
-        {"a placement below the required priority",
-         [&](View& view, View& container, View&, View&) {
-             return lowPriority(view.centerXAnchor().constraintEqualToAnchor(container.centerXAnchor()));
-         },
-         "priority"},
         {"a maximum height",
          [](View& view, View&, View&, View&) { return view.heightAnchor().constraintLessThanOrEqualToConstant(20); },
          "maximum height"},
@@ -255,6 +244,14 @@ TEST(LayoutTranslation, ARefusedConstraintEndsTheProcessWhenTheViewIsLaidOut) {
     activate({tree.view->leadingAnchor().constraintEqualToAnchor(sibling->leadingAnchor(), 8)});
     EXPECT_DEATH(sizeRequestOf(*tree.view), "programming error: layout constraint between views that are not a view and its container");
     EXPECT_DEATH(placementInContainer(*tree.view, *tree.container), "programming error: layout constraint");
+}
+
+TEST(LayoutTranslation, AContainerWithSeveralSubviewsEndsTheProcessWhenItIsBuilt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ViewInContainer tree;
+    tree.container->addSubview(ImageView::make());
+    ViewTreeBinding binding(std::make_shared<SharedWindowState>());
+    EXPECT_DEATH(binding.build(*tree.container, 1), "programming error: a container view with more than one subview");
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
     for (const Concealment& concealment : concealments) {
         SCOPED_TRACE(concealment.name);
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GtkWidget* bar = progressBarNew(paletteFor(Appearance::light));
+        GtkWidget* bar = progressBarNew(paletteFor());
         gtk_widget_set_size_request(bar, 300, 8);
         gtk_container_add(GTK_CONTAINER(window), bar);
         progressBarSetState(bar, ProgressBarState{true, true, 0, 100, 0});
@@ -195,7 +195,7 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
 
 TEST(ProgressBarOnX11, TheSweepMovesUntilTheBarShowsTheOutcomeAndNoSweepFrameFollows) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-    GtkWidget* bar = progressBarNew(paletteFor(Appearance::light));
+    GtkWidget* bar = progressBarNew(paletteFor());
     gtk_widget_set_size_request(bar, 300, 8);
     gtk_container_add(GTK_CONTAINER(window), bar);
     progressBarSetState(bar, ProgressBarState{true, true, 0, 100, 0});

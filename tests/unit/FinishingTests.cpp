@@ -72,7 +72,6 @@ TEST_F(Finishing, ReopenShowsProgressAndFinishesPointEightSecondsAfterTheAppStar
     auto& workspace = application.recordingWorkspace();
     ASSERT_EQ(workspace.openRequestCount(), 1u);
     EXPECT_EQ(workspace.openRequest(0).application.path(), "/opt/kestrova.app");
-    EXPECT_TRUE(workspace.openRequest(0).configuration.activates);
 
     // The completion arrives on another thread and only queues its result.
     std::thread desktop([&] { workspace.completeOpenRequest(0, std::nullopt); });

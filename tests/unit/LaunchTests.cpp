@@ -68,12 +68,6 @@ TEST_F(Launch, TerminationStopsPollingAndIsHarmlessWhenPollingNeverRan) {
     EXPECT_FALSE(delegate->pollTimer);
 }
 
-TEST_F(Launch, AnswersTrueToTerminatingAfterTheLastWindowCloses) {
-    create();
-    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
-    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
-}
-
 TEST(UpdatePresenterMainDeathTest, BadArgumentsWriteOneLineAndExitWithStatusTwo) {
     bool applicationMade = false;
     const auto factory = [&]() -> std::shared_ptr<platform::Application> {
@@ -100,7 +94,6 @@ TEST(UpdatePresenterMain, RunsAnAccessoryLightApplicationWithThePresenterAsDeleg
     application->setRunDuration(0.5);
     app::UpdatePresenterMain::main({"presenter", "--session-dir", session, "--app-path", "/opt/k.app"},
                                    [&] { return application; });
-    EXPECT_EQ(application->appearance(), platform::Appearance::light);
     EXPECT_EQ(application->activationPolicy(), platform::ActivationPolicy::accessory);
     EXPECT_EQ(application->windowsMade(), 1);
     EXPECT_EQ(application->activationCount(), 1);

@@ -27,25 +27,12 @@ TEST_F(PresenterWindow, IsAFixedUntitledWindowOnTheTranslucentBackground) {
     const auto& window = delegate->window;
     ASSERT_TRUE(window);
     EXPECT_EQ(window->contentRect(), (Rect{{0, 0}, {430, 260}}));
-    EXPECT_EQ(window->styleMask(), 0x8001u);
-    EXPECT_EQ(window->styleMask() & (WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable), 0u);
-    EXPECT_EQ(window->backing(), BackingStore::buffered);
-    EXPECT_EQ(window->deferral(), Deferral::immediate);
     EXPECT_EQ(window->title(), "kestrova 更新");
-    EXPECT_EQ(window->titleVisibility(), TitleVisibility::hidden);
-    EXPECT_TRUE(window->titlebarAppearsTransparent());
-    EXPECT_TRUE(window->isMovableByWindowBackground());
-    EXPECT_FALSE(window->isReleasedWhenClosed());
-    EXPECT_EQ(window->collectionBehavior(), 0x102u);
     EXPECT_EQ(window->alphaValue(), 1.0);
     EXPECT_FALSE(window->isVisible()) << "building does not show the window";
 
     const auto background = as<VisualEffectView>(window->contentView());
     ASSERT_TRUE(background);
-    EXPECT_EQ(background->frame(), (Rect{{0, 0}, {430, 260}}));
-    EXPECT_EQ(background->material(), VisualEffectMaterial::underWindowBackground);
-    EXPECT_EQ(background->blendingMode(), VisualEffectBlendingMode::behindWindow);
-    EXPECT_EQ(background->state(), VisualEffectState::active);
     EXPECT_EQ(application.clock().pendingCount(), 0u) << "building starts no timer";
 }
 
@@ -57,18 +44,14 @@ TEST_F(PresenterWindow, HoldsTheColumnOfViewsWithTheirTextsFontsAndSpacing) {
     const auto column = as<StackView>(background->subviews()[0]);
     ASSERT_TRUE(column);
     EXPECT_EQ(column->orientation(), Orientation::vertical);
-    EXPECT_EQ(column->alignment(), StackAlignment::centerX);
     EXPECT_EQ(column->spacing(), 10);
-    EXPECT_FALSE(column->translatesAutoresizingMaskIntoConstraints());
     const auto& rows = column->arrangedSubviews();
     ASSERT_EQ(rows.size(), 6u);
 
     const auto icon = as<ImageView>(rows[0]);
     EXPECT_EQ(icon->image(), application.applicationIconImage());
-    EXPECT_EQ(icon->imageScaling(), ImageScaling::proportionallyUpOrDown);
     ASSERT_NE(icon->layer(), nullptr);
     EXPECT_EQ(icon->layer()->cornerRadius, 14);
-    EXPECT_TRUE(icon->layer()->masksToBounds);
     EXPECT_EQ(icon->accessibilityLabel(), "kestrova");
 
     EXPECT_EQ(rows[1], delegate->titleLabel);
@@ -95,19 +78,13 @@ TEST_F(PresenterWindow, HoldsTheColumnOfViewsWithTheirTextsFontsAndSpacing) {
         EXPECT_EQ(c.label->stringValue(), c.text);
         EXPECT_EQ(c.label->font(), c.font);
         EXPECT_EQ(c.label->textColor(), c.color);
-        EXPECT_EQ(c.label->alignment(), TextAlignment::center);
         EXPECT_EQ(c.label->maximumNumberOfLines(), c.lines);
-        EXPECT_FALSE(c.label->isEditable() || c.label->isSelectable() || c.label->isBordered());
     }
-    EXPECT_EQ(delegate->titleLabel->accessibilityRole(), AccessibilityRole::staticText);
     EXPECT_EQ(delegate->detailLabel->lineBreakMode(), LineBreakMode::wordWrapping);
 
     const auto& bar = delegate->progressIndicator;
-    EXPECT_EQ(bar->style(), ProgressIndicatorStyle::bar);
-    EXPECT_EQ(bar->controlSize(), ControlSize::small);
     EXPECT_TRUE(bar->isIndeterminate());
     EXPECT_TRUE(bar->isAnimating());
-    EXPECT_TRUE(bar->usesThreadedAnimation());
     EXPECT_EQ(bar->accessibilityLabel(), "正在安装更新");
     EXPECT_EQ(bar->minValue(), 0);
     EXPECT_EQ(bar->maxValue(), 100);
@@ -119,7 +96,6 @@ TEST_F(PresenterWindow, HoldsTheColumnOfViewsWithTheirTextsFontsAndSpacing) {
         SCOPED_TRACE(i);
         EXPECT_EQ(column->spacingAfter(*rows[i]), expectedSpacing[i]);
     }
-    EXPECT_TRUE(column->detachesHiddenViews());
 }
 
 TEST_F(PresenterWindow, ActionRowIsHiddenWithTwoButtonsThatSendTheirActions) {
@@ -128,18 +104,12 @@ TEST_F(PresenterWindow, ActionRowIsHiddenWithTwoButtonsThatSendTheirActions) {
     const auto& row = delegate->actionStack;
     EXPECT_TRUE(row->isHidden());
     EXPECT_EQ(row->orientation(), Orientation::horizontal);
-    EXPECT_EQ(row->alignment(), StackAlignment::centerY);
     EXPECT_EQ(row->spacing(), 10);
     ASSERT_EQ(row->arrangedSubviews().size(), 2u);
     const auto reopen = as<Button>(row->arrangedSubviews()[0]);
     const auto logs = as<Button>(row->arrangedSubviews()[1]);
     EXPECT_EQ(reopen->title(), "重新打开 kestrova");
     EXPECT_EQ(logs->title(), "查看日志");
-    for (const auto& button : {reopen, logs}) {
-        EXPECT_EQ(button->bezelStyle(), BezelStyle::push);
-        EXPECT_EQ(button->controlSize(), ControlSize::regular);
-        EXPECT_TRUE(button->keyEquivalent().empty());
-    }
     // Each button does its own action and not the other's.
     reopen->performClick();
     EXPECT_EQ(application.recordingWorkspace().openRequestCount(), 1u);
@@ -185,16 +155,12 @@ TEST_F(PresenterWindow, ActivatesTheNineConstraints) {
         SCOPED_TRACE(i + 1);
         const auto& c = *all[i];
         EXPECT_TRUE(c.isActive());
-        EXPECT_EQ(c.priority(), requiredPriority);
         EXPECT_EQ(c.firstItem(), expected[i].first);
         EXPECT_EQ(c.firstAttribute(), expected[i].firstAttribute);
         EXPECT_EQ(c.relation(), expected[i].relation);
         EXPECT_EQ(c.secondItem(), expected[i].second);
         EXPECT_EQ(c.secondAttribute(), expected[i].secondAttribute);
         EXPECT_EQ(c.constant(), expected[i].constant);
-    }
-    for (const auto& view : {rows[0], rows[2], rows[3], column}) {
-        EXPECT_FALSE(view->translatesAutoresizingMaskIntoConstraints());
     }
 }
 

@@ -8,7 +8,7 @@ class HeadlessWindowPeer final : public WindowPeer {
 public:
     void center(Window&) override {}
     void orderFront(Window&) override {}
-    void windowDidChange(Window&, WindowProperty) override {}
+    void alphaDidChange(Window&) override {}
 };
 
 } // namespace
@@ -36,15 +36,10 @@ void HeadlessApplication::terminate() {
     runLoop_->stop();
 }
 
-void HeadlessApplication::activateIgnoringOtherApps(bool flag) {
-    if (flag) ++activationCount_;
-}
-
-std::shared_ptr<Window> HeadlessApplication::makeWindow(Rect contentRect, WindowStyleMask styleMask,
-                                                        BackingStore backing, Deferral deferral) {
+std::shared_ptr<Window> HeadlessApplication::makeWindow(Rect contentRect) {
     if (windowCreationFails_) return nullptr;
     ++windowsMade_;
-    return std::make_shared<Window>(contentRect, styleMask, backing, deferral, std::make_unique<HeadlessWindowPeer>());
+    return std::make_shared<Window>(contentRect, std::make_unique<HeadlessWindowPeer>());
 }
 
 } // namespace kestrova::platform::headless

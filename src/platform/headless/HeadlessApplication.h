@@ -15,18 +15,16 @@ class HeadlessApplication final : public Application {
 public:
     explicit HeadlessApplication(std::shared_ptr<const Image> icon = nullptr, Date wallClockStart = Date{0});
 
-    void setAppearance(Appearance appearance) override { appearance_ = appearance; }
     void setActivationPolicy(ActivationPolicy policy) override { activationPolicy_ = policy; }
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = std::move(delegate); }
     // Finishes launching, then advances the virtual clock by the run duration (none by default)
     // or until termination.
     void run() override;
     void terminate() override;
-    void activateIgnoringOtherApps(bool flag) override;
+    void activateIgnoringOtherApps() override { ++activationCount_; }
     void requestUserAttention(AttentionRequest request) override { attentionRequests_.push_back(request); }
     std::shared_ptr<const Image> applicationIconImage() const override { return icon_; }
-    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
-                                       Deferral deferral) override;
+    std::shared_ptr<Window> makeWindow(Rect contentRect) override;
     RunLoop& mainRunLoop() override { return *runLoop_; }
     std::shared_ptr<MainQueue> mainQueue() override { return runLoop_; }
     AnimationContext& animationContext() override { return animationContext_; }
@@ -41,7 +39,6 @@ public:
 
     VirtualRunLoop& clock() { return *runLoop_; }
     RecordingWorkspace& recordingWorkspace() { return workspace_; }
-    std::optional<Appearance> appearance() const { return appearance_; }
     std::optional<ActivationPolicy> activationPolicy() const { return activationPolicy_; }
     int activationCount() const { return activationCount_; }
     const std::vector<AttentionRequest>& attentionRequests() const { return attentionRequests_; }
@@ -58,7 +55,6 @@ private:
     AnimationContext animationContext_{*runLoop_};
     RecordingWorkspace workspace_;
     std::weak_ptr<ApplicationDelegate> delegate_;
-    std::optional<Appearance> appearance_;
     std::optional<ActivationPolicy> activationPolicy_;
     std::vector<AttentionRequest> attentionRequests_;
     int activationCount_ = 0;

@@ -2,10 +2,9 @@
 
 namespace kestrova::platform::headless {
 
-void RecordingWorkspace::openApplication(const FileURL& application, const OpenConfiguration& configuration,
-                                         OpenCompletion completion) {
+void RecordingWorkspace::openApplication(const FileURL& application, OpenCompletion completion) {
     const std::lock_guard lock(mutex_);
-    openRequests_.push_back({application, configuration, std::move(completion)});
+    openRequests_.push_back({application, std::move(completion)});
 }
 
 void RecordingWorkspace::activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) {

@@ -4,20 +4,12 @@
 #include "platform/view/ProgressIndicator.h"
 #include "platform/view/StackView.h"
 #include "platform/view/TextField.h"
-#include "platform/view/VisualEffectView.h"
 
 namespace kestrova::platform {
 
-void ImageView::setImage(std::shared_ptr<const Image> image) {
-    image_ = std::move(image);
-    notify(ViewProperty::image);
-}
-
 std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
     if (!isDisplayableText(text)) text = displayableText(text);
-    auto label = std::shared_ptr<TextField>(new TextField(std::move(text)));
-    label->setAccessibilityRole(AccessibilityRole::staticText);
-    return label;
+    return std::shared_ptr<TextField>(new TextField(std::move(text)));
 }
 
 void TextField::setStringValue(std::string_view text) {
@@ -83,12 +75,6 @@ std::optional<double> StackView::customSpacingAfterView(const View& view) const 
     const auto found = customSpacing_.find(&view);
     if (found == customSpacing_.end()) return std::nullopt;
     return found->second;
-}
-
-std::shared_ptr<VisualEffectView> VisualEffectView::make(Rect frame) {
-    auto view = std::shared_ptr<VisualEffectView>(new VisualEffectView);
-    view->setFrame(frame);
-    return view;
 }
 
 } // namespace kestrova::platform

@@ -42,7 +42,6 @@ void LayoutConstraint::activateConstraints(std::initializer_list<std::shared_ptr
         if (const auto first = constraint->firstItem()) {
             constraint->active_ = true;
             first->constraints_.push_back(constraint);
-            first->notify(ViewProperty::layout);
         }
     }
 }

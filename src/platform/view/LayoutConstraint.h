@@ -25,10 +25,8 @@ struct LayoutAnchor {
                                                                         double constant = 0) const;
 };
 
-inline constexpr double requiredPriority = 1000;
-
-// "first relation second + constant", or "first relation constant" without a second item.
-// It holds its views weakly; once active, the first item keeps it.
+// "first relation second + constant", or "first relation constant" without a second item; always
+// required. It holds its views weakly; once active, the first item keeps it.
 class LayoutConstraint {
 public:
     LayoutConstraint(LayoutAnchor first, LayoutRelation relation, LayoutAnchor second, double constant)
@@ -42,9 +40,6 @@ public:
     std::shared_ptr<View> secondItem() const { return second_.view.lock(); }
     LayoutAttribute secondAttribute() const { return second_.attribute; }
     double constant() const { return constant_; }
-    double priority() const { return priority_; }
-    // Set before the constraint is activated.
-    void setPriority(double priority) { priority_ = priority; }
     bool isActive() const { return active_; }
 
 private:
@@ -52,7 +47,6 @@ private:
     LayoutRelation relation_;
     LayoutAnchor second_;
     double constant_;
-    double priority_ = requiredPriority;
     bool active_ = false;
 };
 

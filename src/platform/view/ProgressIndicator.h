@@ -1,25 +1,15 @@
 #pragma once
 
-#include "platform/view/ControlSize.h"
 #include "platform/view/View.h"
 
 #include <memory>
 
 namespace kestrova::platform {
 
-enum class ProgressIndicatorStyle { bar = 0, spinning = 1 };
-
 // A progress bar: indeterminate and animating, or determinate and filled by its value.
 class ProgressIndicator final : public View {
 public:
     static std::shared_ptr<ProgressIndicator> make() { return std::shared_ptr<ProgressIndicator>(new ProgressIndicator); }
-
-    ProgressIndicatorStyle style() const { return style_; }
-    void setStyle(ProgressIndicatorStyle style) { style_ = style; }
-    ControlSize controlSize() const { return controlSize_; }
-    void setControlSize(ControlSize size) { controlSize_ = size; }
-    bool usesThreadedAnimation() const { return usesThreadedAnimation_; }
-    void setUsesThreadedAnimation(bool on) { usesThreadedAnimation_ = on; }
 
     bool isIndeterminate() const { return indeterminate_; }
     void setIndeterminate(bool on);
@@ -35,11 +25,8 @@ public:
     void setDoubleValue(double value);
 
 private:
-    ProgressIndicator() { setAccessibilityRole(AccessibilityRole::progressIndicator); }
+    ProgressIndicator() = default;
 
-    ProgressIndicatorStyle style_ = ProgressIndicatorStyle::bar;
-    ControlSize controlSize_ = ControlSize::regular;
-    bool usesThreadedAnimation_ = false;
     bool indeterminate_ = true;
     bool animating_ = false;
     double minValue_ = 0;

@@ -9,12 +9,10 @@
 
 namespace kestrova::platform {
 
-enum class Orientation { horizontal = 0, vertical = 1 };
-// The cross-axis alignment of the arranged views.
-enum class StackAlignment { centerX = 9, centerY = 10 };
+enum class Orientation { horizontal, vertical };
 
-// Arranges its views in a row or a column with a spacing between neighbours, which can be set
-// per view. A hidden arranged view is detached: it takes no room and no spacing.
+// Arranges its views in a row or a column, centred across it, with a spacing between neighbours,
+// which can be set per view. A hidden arranged view is detached: it takes no room and no spacing.
 class StackView final : public View {
 public:
     static std::shared_ptr<StackView> stackViewWithViews(std::vector<std::shared_ptr<View>> views);
@@ -23,11 +21,8 @@ public:
 
     Orientation orientation() const { return orientation_; }
     void setOrientation(Orientation orientation) { orientation_ = orientation; }
-    StackAlignment alignment() const { return alignment_; }
-    void setAlignment(StackAlignment alignment) { alignment_ = alignment; }
     double spacing() const { return spacing_; }
     void setSpacing(double spacing) { spacing_ = spacing; }
-    bool detachesHiddenViews() const { return true; }
 
     void setCustomSpacing(double spacing, const View& afterView);
     // The custom spacing after the view, when one was set.
@@ -36,10 +31,9 @@ public:
     double spacingAfter(const View& view) const { return customSpacingAfterView(view).value_or(spacing_); }
 
 private:
-    StackView() { setAccessibilityRole(AccessibilityRole::group); }
+    StackView() = default;
 
     Orientation orientation_ = Orientation::horizontal;
-    StackAlignment alignment_ = StackAlignment::centerY;
     double spacing_ = 8;
     std::map<const View*, double> customSpacing_;
 };

@@ -8,7 +8,7 @@
 
 namespace kestrova::platform {
 
-enum class FontWeight { regular, medium, semibold, bold };
+enum class FontWeight { regular, semibold };
 
 // The system font at a size in points and a weight.
 struct Font {
@@ -20,10 +20,11 @@ struct Font {
 
 // The semantic text colours, from the most to the least prominent.
 enum class LabelColor { label, secondaryLabel, tertiaryLabel };
-enum class TextAlignment { natural, left, center, right };
-enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
+// How a label's text meets its width: a single line is clipped, more lines wrap between words.
+enum class LineBreakMode { wordWrapping, clipping };
 
-// A text field used as a label. Its text is always plain text: nothing in it is interpreted.
+// A text field used as a label, its lines centred. Its text is always plain text: nothing in it is
+// interpreted.
 // Whatever it is given, it holds displayable text (valid UTF-8 without control characters other
 // than tab and line breaks; see displayableText), so bytes from the command line, a file name or
 // a report reach the toolkit and the accessibility bus only in that form.
@@ -41,18 +42,11 @@ public:
     void setFont(Font font) { font_ = font; }
     LabelColor textColor() const { return textColor_; }
     void setTextColor(LabelColor color) { textColor_ = color; }
-    TextAlignment alignment() const { return alignment_; }
-    void setAlignment(TextAlignment alignment) { alignment_ = alignment; }
-    // 0 means no limit.
+    // At least 1.
     int maximumNumberOfLines() const { return maximumNumberOfLines_; }
     void setMaximumNumberOfLines(int lines) { maximumNumberOfLines_ = lines; }
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
-
-    bool isEditable() const { return false; }
-    bool isSelectable() const { return false; }
-    bool isBordered() const { return false; }
-    bool drawsBackground() const { return false; }
 
 private:
     explicit TextField(std::string text) : stringValue_(std::move(text)) {}
@@ -60,7 +54,6 @@ private:
     std::string stringValue_;
     Font font_;
     LabelColor textColor_ = LabelColor::label;
-    TextAlignment alignment_ = TextAlignment::natural;
     int maximumNumberOfLines_ = 1;
     LineBreakMode lineBreakMode_ = LineBreakMode::clipping;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/view/Geometry.h"
 #include "platform/view/LayoutConstraint.h"
 
 #include <memory>
@@ -13,21 +12,20 @@ namespace kestrova::platform {
 class View;
 
 // What changed on a view, for the backend that draws it.
-enum class ViewProperty { text, hidden, progress, image, layout };
+enum class ViewProperty { text, hidden, progress };
 
-// The backend's side of a view: told of every change after the view has been put on screen.
+// The backend's side of a view: told of every change after the view has been put on screen. A
+// view's image and its constraints are set before that, and are read as the view is put on screen.
 class ViewObserver {
 public:
     virtual ~ViewObserver() = default;
     virtual void viewDidChange(View& view, ViewProperty property) = 0;
 };
 
-enum class AccessibilityRole { unknown, staticText, image, progressIndicator, button, group };
-
-// A view's backing layer, made when the view asks for one.
+// A view's backing layer, made when the view asks for one. What it draws is clipped to the
+// rounded corners.
 struct Layer {
     double cornerRadius = 0;
-    bool masksToBounds = false;
 };
 
 // The base of every view: its place in the tree, visibility, accessibility and the constraints
@@ -45,14 +43,6 @@ public:
 
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
-    AccessibilityRole accessibilityRole() const { return accessibilityRole_; }
-    void setAccessibilityRole(AccessibilityRole role) { accessibilityRole_ = role; }
-
-    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesAutoresizingMask_ = on; }
-
-    const Rect& frame() const { return frame_; }
-    void setFrame(Rect frame) { frame_ = frame; }
 
     bool wantsLayer() const { return layer_.has_value(); }
     void setWantsLayer(bool on);
@@ -84,9 +74,6 @@ private:
     View* superview_ = nullptr;
     bool hidden_ = false;
     std::string accessibilityLabel_;
-    AccessibilityRole accessibilityRole_ = AccessibilityRole::unknown;
-    bool translatesAutoresizingMask_ = true;
-    Rect frame_;
     std::optional<Layer> layer_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     ViewObserver* observer_ = nullptr;

@@ -4,23 +4,11 @@
 
 namespace kestrova::platform {
 
-Window::Window(Rect contentRect, WindowStyleMask styleMask, BackingStore backing, Deferral deferral,
-               std::unique_ptr<WindowPeer> peer)
-    : contentRect_(contentRect), styleMask_(styleMask), backing_(backing), deferral_(deferral), peer_(std::move(peer)) {}
-
-void Window::setTitle(std::string title) {
-    title_ = std::move(title);
-    peer_->windowDidChange(*this, WindowProperty::title);
-}
-
-void Window::setContentView(std::shared_ptr<View> view) {
-    contentView_ = std::move(view);
-    peer_->windowDidChange(*this, WindowProperty::contentView);
-}
+Window::Window(Rect contentRect, std::unique_ptr<WindowPeer> peer) : contentRect_(contentRect), peer_(std::move(peer)) {}
 
 void Window::setAlphaValue(double alpha) {
     alphaValue_ = alpha;
-    peer_->windowDidChange(*this, WindowProperty::alpha);
+    peer_->alphaDidChange(*this);
 }
 
 void Window::center() {

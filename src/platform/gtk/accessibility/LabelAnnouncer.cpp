@@ -13,16 +13,7 @@ void LabelAnnouncer::watch(GtkWidget* label) { labels_.push_back(Watched{GTK_WID
 void LabelAnnouncer::attach(GtkWidget* root) {
     if (root_) return;
     GtkWidget* area = announcementAreaNew();
-    if (GTK_IS_OVERLAY(root)) {
-        gtk_overlay_add_overlay(GTK_OVERLAY(root), area);
-    } else if (GTK_IS_BOX(root)) {
-        gtk_box_pack_end(GTK_BOX(root), area, FALSE, FALSE, 0);
-    } else {
-        // Nowhere to put it without changing the root's layout.
-        g_object_ref_sink(area);
-        g_object_unref(area);
-        return;
-    }
+    gtk_box_pack_end(GTK_BOX(root), area, FALSE, FALSE, 0);
     gtk_widget_show(area);
     area_ = GTK_WIDGET(g_object_ref(area));
     root_ = GTK_WIDGET(g_object_ref(root));

@@ -23,8 +23,8 @@ public:
 
     // Labels are watched in the order they are read, which is the order of these calls.
     void watch(GtkWidget* label);
-    // Puts the announcements into the root's container (a box or an overlay) and starts
-    // announcing once the root is first mapped.
+    // Puts the announcements into the root, a box as every container's and stack's widget is,
+    // and starts announcing once the root is first mapped.
     void attach(GtkWidget* root);
     void labelTextDidChange(GtkWidget* label);
     // Lets go of every widget and of the pending announcement.

@@ -19,7 +19,6 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
     : hasDisplay_(hasDisplay), startup_(std::move(startup)), settings_(std::make_shared<SharedWindowState>()),
       workspace_(std::move(workspace)) {
     settings_->icon = std::move(icon);
-    settings_->windowDidClose = [this] { windowDidClose(); };
     // The fonts are needed first when a window lays out its texts to show: until then the font
     // thread may go on beside the building of the views.
     settings_->windowWillShow = [this] {
@@ -32,7 +31,6 @@ GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<co
 }
 
 GtkBackendApplication::~GtkBackendApplication() {
-    settings_->windowDidClose = nullptr;
     settings_->windowWillShow = nullptr;
     settings_->windowWillBePlaced = nullptr;
     if (hasDisplay_) {
@@ -60,7 +58,7 @@ void GtkBackendApplication::followDesktopSettings() {
 }
 
 void GtkBackendApplication::applyStyle() {
-    applyAppearance(StyleChoice{settings_->appearance, settings_->increasedContrast, settings_->textScale});
+    applyAppearance(StyleChoice{settings_->increasedContrast, settings_->textScale});
 }
 
 void GtkBackendApplication::onResolutionChanged(GObject* screen, GParamSpec*, gpointer data) {
@@ -94,14 +92,6 @@ void GtkBackendApplication::onThemeChanged(GObject* settings, GParamSpec*, gpoin
     application->settings_->increasedContrast = increased;
     application->applyStyle();
     for (GtkWindowPeer* peer : application->livePeers()) peer->appearanceDidChange();
-}
-
-void GtkBackendApplication::setAppearance(Appearance appearance) {
-    if (appearance == settings_->appearance) return;
-    settings_->appearance = appearance;
-    if (!hasDisplay_) return;
-    applyStyle();
-    for (GtkWindowPeer* peer : livePeers()) peer->appearanceDidChange();
 }
 
 void GtkBackendApplication::setActivationPolicy(ActivationPolicy policy) {
@@ -149,37 +139,13 @@ void GtkBackendApplication::displayWasLost() {
     exitProcess(finished ? 0 : 1);
 }
 
-void GtkBackendApplication::activateIgnoringOtherApps(bool flag) {
-    // Without the flag, the focus of another application's window is left where it is.
-    if (!flag && anotherApplicationIsActive()) return;
+void GtkBackendApplication::activateIgnoringOtherApps() {
     for (GtkWindowPeer* peer : livePeers()) {
         if (peer->isOnScreen()) peer->activate();
     }
 }
 
-bool GtkBackendApplication::anotherApplicationIsActive() {
-    if (!hasDisplay_) return false;
-    for (GtkWindowPeer* peer : livePeers()) {
-        if (peer->isActive()) return false;
-    }
-    // The window manager names the window that has the focus on the root window; none there (no
-    // window manager, or nothing focused) means no application is active.
-    GdkAtom type = nullptr;
-    gint format = 0;
-    gint length = 0;
-    guchar* data = nullptr;
-    const gboolean found = gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"),
-                                            gdk_atom_intern_static_string("WINDOW"), 0, 1, FALSE, &type, &format,
-                                            &length, &data);
-    // 32-bit items arrive as longs.
-    const bool active = found && format == 32 && length >= static_cast<gint>(sizeof(long)) &&
-                        *reinterpret_cast<const long*>(data) != 0;
-    g_free(data);
-    return active;
-}
-
 void GtkBackendApplication::requestUserAttention(AttentionRequest) {
-    // X11 has one way to ask for attention, so critical and informational requests look alike.
     for (GtkWindowPeer* peer : livePeers()) {
         if (peer->isOnScreen()) peer->requestAttention();
     }
@@ -187,11 +153,9 @@ void GtkBackendApplication::requestUserAttention(AttentionRequest) {
 
 std::shared_ptr<const Image> GtkBackendApplication::applicationIconImage() const { return settings_->icon; }
 
-std::shared_ptr<Window> GtkBackendApplication::makeWindow(Rect contentRect, WindowStyleMask styleMask,
-                                                          BackingStore backing, Deferral deferral) {
+std::shared_ptr<Window> GtkBackendApplication::makeWindow(Rect contentRect) {
     if (!hasDisplay_) return nullptr;
-    auto window = std::make_shared<Window>(contentRect, styleMask, backing, deferral,
-                                           std::make_unique<GtkWindowPeer>(settings_));
+    auto window = std::make_shared<Window>(contentRect, std::make_unique<GtkWindowPeer>(settings_));
     windows_.push_back(window);
     return window;
 }
@@ -203,14 +167,6 @@ std::vector<GtkWindowPeer*> GtkBackendApplication::livePeers() {
         if (const auto window = weak.lock()) peers.push_back(&static_cast<GtkWindowPeer&>(window->peer()));
     }
     return peers;
-}
-
-void GtkBackendApplication::windowDidClose() {
-    for (GtkWindowPeer* peer : livePeers()) {
-        if (peer->isOnScreen()) return;
-    }
-    const auto delegate = delegate_.lock();
-    if (delegate && delegate->applicationShouldTerminateAfterLastWindowClosed()) terminate();
 }
 
 } // namespace kestrova::platform::gtk

@@ -27,17 +27,15 @@ public:
     GtkBackendApplication& operator=(const GtkBackendApplication&) = delete;
     ~GtkBackendApplication() override;
 
-    void setAppearance(Appearance appearance) override;
     void setActivationPolicy(ActivationPolicy policy) override;
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override;
     void run() override;
     void terminate() override;
-    void activateIgnoringOtherApps(bool flag) override;
+    void activateIgnoringOtherApps() override;
     void requestUserAttention(AttentionRequest request) override;
     std::shared_ptr<const Image> applicationIconImage() const override;
 
-    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
-                                       Deferral deferral) override;
+    std::shared_ptr<Window> makeWindow(Rect contentRect) override;
 
     RunLoop& mainRunLoop() override { return runLoop_; }
     std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }
@@ -54,10 +52,7 @@ private:
     void applyStyle();
     // Sets the windows' text scale to the desktop's, limited to what lets every window fit.
     void fitTextScale();
-    void windowDidClose();
     [[noreturn]] void displayWasLost();
-    // Whether a window of another application has the focus.
-    bool anotherApplicationIsActive();
     // The peers of the windows that still exist.
     std::vector<GtkWindowPeer*> livePeers();
 

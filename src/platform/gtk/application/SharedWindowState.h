@@ -12,7 +12,6 @@
 namespace kestrova::platform::gtk {
 
 struct SharedWindowState {
-    Appearance appearance = Appearance::light;
     // The desktop asks for stronger text colours (a high-contrast theme or setting).
     bool increasedContrast = false;
     // Pixels per point that the desktop asks for: its font resolution over the standard 96 dpi.
@@ -22,8 +21,6 @@ struct SharedWindowState {
     double textScale = 1;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     std::shared_ptr<const Image> icon;
-    // Set by the application while it lives: a window the user closed tells it here.
-    std::function<void()> windowDidClose;
     // Set by the application while it lives: a window about to lay itself out and show tells it here.
     std::function<void()> windowWillShow;
     // Set by the application while it lives: a window about to be placed for the first time tells

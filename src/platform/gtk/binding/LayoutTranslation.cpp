@@ -97,7 +97,6 @@ AxisPlacement placeOnAxis(const AxisConstraints& axis) {
 } // namespace
 
 std::optional<std::string> whyInexpressible(const LayoutConstraint& constraint, const View& holder) {
-    if (constraint.priority() < requiredPriority) return "with a priority below required";
     const LayoutAttribute attribute = constraint.firstAttribute();
     const LayoutRelation relation = constraint.relation();
     if (constraint.secondAttribute() == LayoutAttribute::notAnAttribute) {

@@ -11,6 +11,7 @@
 #include "platform/gtk/fonts/StrongTextFontMap.h"
 #include "platform/gtk/look/StyleSheet.h"
 #include "platform/gtk/widgets/WidthLimitedLabel.h"
+#include "platform/ProgrammingError.h"
 #include "platform/view/Button.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/ProgressIndicator.h"
@@ -90,7 +91,7 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
     } else if (dynamic_cast<ImageView*>(&view)) {
         widget = gtk_image_new();
     } else if (dynamic_cast<ProgressIndicator*>(&view)) {
-        widget = progressBarNew(paletteFor(settings_->appearance, settings_->increasedContrast));
+        widget = progressBarNew(paletteFor(settings_->increasedContrast));
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         widget = gtk_button_new_with_label(button->title().c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
@@ -124,17 +125,15 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
 
 GtkWidget* ViewTreeBinding::buildContainer(View& container) {
     const auto& subviews = container.subviews();
-    GtkWidget* widget = nullptr;
-    if (subviews.size() > 1) {
-        // Several subviews lie on top of each other, each placed against the container.
-        widget = gtk_overlay_new();
-        for (const auto& subview : subviews) gtk_overlay_add_overlay(GTK_OVERLAY(widget), buildView(*subview));
-    } else {
-        // One subview fills a window-less box and places itself within it by alignment and margins.
-        widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        for (const auto& subview : subviews) gtk_box_pack_start(GTK_BOX(widget), buildView(*subview), TRUE, TRUE, 0);
+    // A container holds at most one subview (the window's background holds the column): how
+    // several would lie against each other, no constraint of ours says.
+    if (subviews.size() > 1) programmingError("a container view with more than one subview");
+    // The subview fills a window-less box and places itself within it by alignment and margins.
+    GtkWidget* widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    for (const auto& subview : subviews) {
+        gtk_box_pack_start(GTK_BOX(widget), buildView(*subview), TRUE, TRUE, 0);
+        applyPlacement(*subview);
     }
-    for (const auto& subview : subviews) applyPlacement(*subview);
     return widget;
 }
 
@@ -145,9 +144,9 @@ GtkWidget* ViewTreeBinding::buildStack(StackView& stack) {
         GtkWidget* child = buildView(*view);
         gtk_box_pack_start(GTK_BOX(box), child, FALSE, FALSE, 0);
         if (vertical) {
-            gtk_widget_set_halign(child, stack.alignment() == StackAlignment::centerX ? GTK_ALIGN_CENTER : GTK_ALIGN_FILL);
+            gtk_widget_set_halign(child, GTK_ALIGN_CENTER);
         } else {
-            gtk_widget_set_valign(child, stack.alignment() == StackAlignment::centerY ? GTK_ALIGN_CENTER : GTK_ALIGN_FILL);
+            gtk_widget_set_valign(child, GTK_ALIGN_CENTER);
         }
     }
     applyStackSpacing(stack);
@@ -188,30 +187,19 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     const auto& field = static_cast<const TextField&>(view);
     GtkLabel* label = GTK_LABEL(widget);
 
-    float xalign = 0;
-    GtkJustification justification = GTK_JUSTIFY_LEFT;
-    switch (field.alignment()) {
-    case TextAlignment::center: xalign = 0.5F; justification = GTK_JUSTIFY_CENTER; break;
-    case TextAlignment::right: xalign = 1; justification = GTK_JUSTIFY_RIGHT; break;
-    case TextAlignment::natural:
-    case TextAlignment::left: break;
-    }
-    gtk_label_set_xalign(label, xalign);
-    gtk_label_set_justify(label, justification);
+    gtk_label_set_xalign(label, 0.5F);
+    gtk_label_set_justify(label, GTK_JUSTIFY_CENTER);
 
-    const bool wraps = field.maximumNumberOfLines() != 1 && (field.lineBreakMode() == LineBreakMode::wordWrapping ||
-                                                              field.lineBreakMode() == LineBreakMode::charWrapping);
+    const bool wraps = field.maximumNumberOfLines() != 1 && field.lineBreakMode() == LineBreakMode::wordWrapping;
     gtk_label_set_line_wrap(label, wraps);
-    gtk_label_set_line_wrap_mode(label, field.lineBreakMode() == LineBreakMode::charWrapping ? PANGO_WRAP_CHAR
-                                                                                             : PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
     // An ellipsis keeps a text that does not fit from widening the window; with a line limit it
     // ends the last line.
-    const bool limited = !wraps || field.maximumNumberOfLines() > 0;
-    gtk_label_set_ellipsize(label, limited ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-    gtk_label_set_lines(label, wraps && field.maximumNumberOfLines() > 0 ? field.maximumNumberOfLines() : -1);
+    gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+    gtk_label_set_lines(label, wraps ? field.maximumNumberOfLines() : -1);
 
     chooseFontMap(widget, field.font().weight);
-    const Rgba& color = paletteFor(settings_->appearance, settings_->increasedContrast).textColor(field.textColor());
+    const Rgba& color = paletteFor(settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
     // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
     // and grow with the desktop's text scale like every other size.
@@ -269,20 +257,11 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
     case ViewProperty::progress:
         if (dynamic_cast<ProgressIndicator*>(&view)) applyProgress(view, widget);
         break;
-    case ViewProperty::image:
-        if (dynamic_cast<ImageView*>(&view)) applyImage(view, widget);
-        break;
-    case ViewProperty::layout:
-        applyOwnLayout(view, widget);
-        applyPlacement(view);
-        if (const auto* stack = dynamic_cast<const StackView*>(view.superview())) applyStackSpacing(*stack);
-        if (dynamic_cast<ImageView*>(&view)) applyImage(view, widget);
-        break;
     }
 }
 
 void ViewTreeBinding::appearanceDidChange() {
-    const Palette& palette = paletteFor(settings_->appearance, settings_->increasedContrast);
+    const Palette& palette = paletteFor(settings_->increasedContrast);
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (!view) continue;

@@ -37,9 +37,7 @@ std::vector<ByteRange> chineseRanges(std::string_view text) {
 
 PangoWeight latinWeight(FontWeight weight) {
     switch (weight) {
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
     case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
     case FontWeight::regular: break;
     }
     return PANGO_WEIGHT_NORMAL;

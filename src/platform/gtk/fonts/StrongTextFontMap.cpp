@@ -9,7 +9,7 @@ PangoFontMap* strongTextMap = nullptr;
 
 } // namespace
 
-bool usesStrongTextFontMap(FontWeight weight) { return weight == FontWeight::semibold || weight == FontWeight::bold; }
+bool usesStrongTextFontMap(FontWeight weight) { return weight == FontWeight::semibold; }
 
 void setStrongTextFontMap(PangoFontMap* fontMap) {
     if (fontMap) g_object_ref(fontMap);

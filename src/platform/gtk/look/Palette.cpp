@@ -21,19 +21,6 @@ const Palette lightPalette{
     .buttonBorder = {0, 0, 0, 0.18},
 };
 
-const Palette darkPalette{
-    .label = {1, 1, 1, 0.85},
-    .secondaryLabel = {1, 1, 1, 0.55},
-    .tertiaryLabel = {1, 1, 1, 0.25},
-    .backgroundTop = {0.2, 0.2, 0.21, 1},
-    .backgroundBottom = {0.16, 0.16, 0.17, 1},
-    .track = {1, 1, 1, 0.12},
-    .fill = {0.04, 0.52, 1.0, 1},
-    .buttonFace = {0.36, 0.36, 0.37, 1},
-    .buttonFacePressed = {0.45, 0.45, 0.46, 1},
-    .buttonBorder = {0, 0, 0, 0.3},
-};
-
 // The same materials and accent, with the label colours and the edges of the track and the
 // buttons made stronger.
 const Palette lightHighContrastPalette{
@@ -47,19 +34,6 @@ const Palette lightHighContrastPalette{
     .buttonFace = lightPalette.buttonFace,
     .buttonFacePressed = lightPalette.buttonFacePressed,
     .buttonBorder = {0, 0, 0, 0.6},
-};
-
-const Palette darkHighContrastPalette{
-    .label = {1, 1, 1, 1},
-    .secondaryLabel = {1, 1, 1, 0.85},
-    .tertiaryLabel = {1, 1, 1, 0.76},
-    .backgroundTop = darkPalette.backgroundTop,
-    .backgroundBottom = darkPalette.backgroundBottom,
-    .track = {1, 1, 1, 0.35},
-    .fill = darkPalette.fill,
-    .buttonFace = darkPalette.buttonFace,
-    .buttonFacePressed = darkPalette.buttonFacePressed,
-    .buttonBorder = {1, 1, 1, 0.6},
 };
 
 double relativeLuminance(const Rgba& color) {
@@ -99,9 +73,6 @@ Rgba Palette::materialAt(double fraction, bool composited) const {
             mix(backgroundTop.alpha, backgroundBottom.alpha) * (composited ? translucentMaterialAlpha : 1.0)};
 }
 
-const Palette& paletteFor(Appearance appearance, bool increasedContrast) {
-    if (appearance == Appearance::dark) return increasedContrast ? darkHighContrastPalette : darkPalette;
-    return increasedContrast ? lightHighContrastPalette : lightPalette;
-}
+const Palette& paletteFor(bool increasedContrast) { return increasedContrast ? lightHighContrastPalette : lightPalette; }
 
 } // namespace kestrova::platform::gtk

@@ -3,7 +3,6 @@
 // 7:1 on the material and control edges that stand out at 3:1. The accent colour is fixed.
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/view/TextField.h"
 
 namespace kestrova::platform::gtk {
@@ -35,7 +34,8 @@ struct Palette {
 
 inline constexpr double translucentMaterialAlpha = 0.94;
 
-const Palette& paletteFor(Appearance appearance, bool increasedContrast = false);
+// Our windows are light whatever the desktop prefers.
+const Palette& paletteFor(bool increasedContrast = false);
 
 // The contrast ratio of two opaque colours by their relative luminance, from 1 to 21.
 double contrastRatio(const Rgba& first, const Rgba& second);

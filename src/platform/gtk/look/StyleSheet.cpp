@@ -42,7 +42,7 @@ GtkCssProvider* installedProvider = nullptr;
 } // namespace
 
 std::string styleSheetText(const StyleChoice& choice, bool composited) {
-    const Palette& palette = paletteFor(choice.appearance, choice.increasedContrast);
+    const Palette& palette = paletteFor(choice.increasedContrast);
     // Lengths in points, written as whole pixels at the text scale; font sizes keep their fraction.
     const auto px = [&choice](double points) { return std::to_string(std::lround(points * choice.textScale)) + "px"; };
     const auto fontPx = [&choice](double points) {
@@ -80,12 +80,11 @@ void applyAppearance(const StyleChoice& choice) {
     GdkScreen* screen = gdk_screen_get_default();
     if (!settings || !screen) return;
 
-    const gboolean wantDark = choice.appearance == Appearance::dark;
     gboolean prefersDark = FALSE;
     gchar* themeName = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefersDark, "gtk-theme-name", &themeName, nullptr);
-    if (prefersDark != wantDark) g_object_set(settings, "gtk-application-prefer-dark-theme", wantDark, nullptr);
-    if (!wantDark && themeName && endsWithDark(themeName)) {
+    if (prefersDark) g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    if (themeName && endsWithDark(themeName)) {
         // A theme shipped as "Name-dark" usually has its light variant as "Name".
         const std::string lightName(themeName, std::strlen(themeName) - 5);
         g_object_set(settings, "gtk-theme-name", lightName.c_str(), nullptr);

@@ -6,16 +6,14 @@
 // asks for high contrast. The user's gtk.css keeps the last word, as GTK intends.
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/view/TextField.h"
 
 #include <string>
 
 namespace kestrova::platform::gtk {
 
-// How our windows look: what the application chose and what the desktop asks for.
+// How our windows look, as far as the desktop has a say: contrast and text size.
 struct StyleChoice {
-    Appearance appearance = Appearance::light;
     bool increasedContrast = false;
     double textScale = 1; // pixels per point
 };
@@ -23,8 +21,8 @@ struct StyleChoice {
 // The CSS for our windows and buttons. Labels are coloured by their own attributes.
 std::string styleSheetText(const StyleChoice& choice, bool composited);
 
-// Applies the appearance to GTK's settings and installs (or replaces) our style sheet on the
-// default screen. Needs an open display.
+// Makes GTK's settings light whatever the desktop prefers and installs (or replaces) our style
+// sheet on the default screen. Needs an open display.
 void applyAppearance(const StyleChoice& choice);
 
 // The font of our push buttons' titles.

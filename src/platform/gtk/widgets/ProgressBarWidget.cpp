@@ -685,6 +685,4 @@ void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
     gtk_widget_queue_draw(widget);
 }
 
-ProgressBarState progressBarState(GtkWidget* widget) { return asBar(widget)->state; }
-
 } // namespace kestrova::platform::gtk

@@ -58,7 +58,6 @@ void limitLines(GtkWidget* widget) {
         }
         return;
     }
-    if (gtk_label_get_ellipsize(label) == PANGO_ELLIPSIZE_NONE) return;
     const auto shown = lineLimitedText(layout, gtk_label_get_text(label), gtk_label_get_lines(label),
                                        limited->maximumWidth);
     if (!shown) return;

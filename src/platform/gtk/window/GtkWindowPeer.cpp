@@ -213,13 +213,8 @@ GtkWindowPeer::~GtkWindowPeer() {
 }
 
 void GtkWindowPeer::center(Window&) {
-    // A Wayland compositor places windows itself and ignores a position asked for.
-    if (window_ && !onX11_) return;
-    if (window_ && gtk_widget_get_visible(window_)) {
-        moveToCenter();
-    } else {
-        centerRequested_ = true;
-    }
+    // Asked for before the window is first shown: it is centred as it is placed.
+    centerRequested_ = true;
 }
 
 void GtkWindowPeer::orderFront(Window& window) {
@@ -239,24 +234,11 @@ void GtkWindowPeer::orderFront(Window& window) {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
-void GtkWindowPeer::windowDidChange(Window& window, WindowProperty property) {
-    if (!window_) return;
-    switch (property) {
-    case WindowProperty::title:
-        gtk_window_set_title(GTK_WINDOW(window_), window.title().c_str());
-        break;
-    case WindowProperty::alpha:
-        setAlpha(window.alphaValue());
-        break;
-    case WindowProperty::contentView:
-        buildContent(window);
-        break;
-    }
+void GtkWindowPeer::alphaDidChange(Window& window) {
+    if (window_) setAlpha(window.alphaValue());
 }
 
 bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
-
-bool GtkWindowPeer::isActive() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
 
 void GtkWindowPeer::activate() {
     if (!window_) return;
@@ -482,8 +464,6 @@ void GtkWindowPeer::scheduleManageAfresh() {
 }
 
 void GtkWindowPeer::realize(Window& window) {
-    styleMask_ = window.styleMask();
-    movableByBackground_ = window.isMovableByWindowBackground();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref(window_);
     onX11_ = GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_));
@@ -491,15 +471,11 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_style_context_add_class(gtk_widget_get_style_context(window_), windowStyleClass);
     gtk_window_set_title(gtkWindow, window.title().c_str());
 
-    // A full-size content view under a hidden, transparent title bar leaves nothing of the
-    // title bar to draw: the window has no decorations at all.
-    const bool titled = (styleMask_ & WindowStyle::titled) != 0;
-    const bool contentUnderTitleBar = (styleMask_ & WindowStyle::fullSizeContentView) != 0 &&
-                                      window.titleVisibility() == TitleVisibility::hidden &&
-                                      window.titlebarAppearsTransparent();
-    gtk_window_set_decorated(gtkWindow, titled && !contentUnderTitleBar);
-    gtk_window_set_resizable(gtkWindow, (styleMask_ & WindowStyle::resizable) != 0);
-    gtk_window_set_deletable(gtkWindow, (styleMask_ & WindowStyle::closable) != 0);
+    // No title bar: the window has no decorations at all, and the window manager can neither
+    // resize nor close it.
+    gtk_window_set_decorated(gtkWindow, FALSE);
+    gtk_window_set_resizable(gtkWindow, FALSE);
+    gtk_window_set_deletable(gtkWindow, FALSE);
     contentSize_ = window.contentRect().size;
     // GTK holds a window that cannot be resized at no less than its default size and the largest
     // size it has had, unless the window has a size request of its own: then at its content's
@@ -547,8 +523,6 @@ void GtkWindowPeer::realize(Window& window) {
     gtk_container_add(GTK_CONTAINER(window_), background_);
     gtk_widget_show(background_);
     buildContent(window);
-
-    if (window.alphaValue() < 1) setAlpha(window.alphaValue());
 }
 
 void GtkWindowPeer::setAlpha(double alpha) {
@@ -580,10 +554,6 @@ gboolean GtkWindowPeer::onDrawWithAlpha(GtkWidget* widget, cairo_t* cr, gpointer
 }
 
 void GtkWindowPeer::buildContent(Window& window) {
-    if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(background_))) {
-        gtk_container_remove(GTK_CONTAINER(background_), previous);
-    }
-    binding_.unbind();
     if (!window.contentView()) return;
     GtkWidget* content = binding_.build(*window.contentView(), gtk_widget_get_scale_factor(window_));
     gtk_container_add(GTK_CONTAINER(background_), content);
@@ -600,14 +570,10 @@ void GtkWindowPeer::moveToCenter() {
     }
 }
 
-void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
-    const auto* peer = static_cast<GtkWindowPeer*>(data);
-    int functions = GDK_FUNC_MOVE;
-    if (peer->styleMask_ & WindowStyle::closable) functions |= GDK_FUNC_CLOSE;
-    if (peer->styleMask_ & WindowStyle::miniaturizable) functions |= GDK_FUNC_MINIMIZE;
-    if (peer->styleMask_ & WindowStyle::resizable) functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer) {
+    // The window manager may move the window, and do nothing else with it.
     GdkWindow* native = gtk_widget_get_window(widget);
-    gdk_window_set_functions(native, static_cast<GdkWMFunction>(functions));
+    gdk_window_set_functions(native, GDK_FUNC_MOVE);
     // An undecorated window draws all of itself: without this a compositor that offers server-side
     // decorations (sway, for one) adds its title bar and border.
     if (GDK_IS_WAYLAND_WINDOW(native) && !gtk_window_get_decorated(GTK_WINDOW(widget))) {
@@ -615,13 +581,9 @@ void GtkWindowPeer::onRealize(GtkWidget* widget, gpointer data) {
     }
 }
 
-gboolean GtkWindowPeer::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
-    const auto* peer = static_cast<GtkWindowPeer*>(data);
-    if (peer->styleMask_ & WindowStyle::closable) {
-        gtk_widget_hide(widget);
-        if (peer->settings_->windowDidClose) peer->settings_->windowDidClose();
-    }
-    // Never destroyed here: the model owns the window and may show it again.
+gboolean GtkWindowPeer::onDelete(GtkWidget*, GdkEvent*, gpointer) {
+    // The window manager's close request is refused: the window ends with the program, and the
+    // model owns it.
     return TRUE;
 }
 
@@ -631,7 +593,6 @@ gboolean GtkWindowPeer::onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
 }
 
 void GtkWindowPeer::comeBackIfIconified() {
-    if (styleMask_ & WindowStyle::miniaturizable) return;
     GdkWindow* native = gtk_widget_get_window(window_);
     if (!native || !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)) return;
     // Mapping the window again asks the window manager to show it. Unraised: a raise request is
@@ -670,9 +631,7 @@ gboolean GtkWindowPeer::onUnmap(GtkWidget*, GdkEvent*, gpointer data) {
 
 gboolean GtkWindowPeer::onBackgroundPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* peer = static_cast<GtkWindowPeer*>(data);
-    if (!peer->movableByBackground_ || event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
-        return FALSE;
-    }
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
     gtk_window_begin_move_drag(GTK_WINDOW(peer->window_), static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
     return TRUE;

@@ -24,11 +24,9 @@ public:
 
     void center(Window& window) override;
     void orderFront(Window& window) override;
-    void windowDidChange(Window& window, WindowProperty property) override;
+    void alphaDidChange(Window& window) override;
 
     bool isOnScreen() const;
-    // Whether the window has the keyboard focus of the desktop.
-    bool isActive() const;
     // Raises the window and gives it the keyboard focus, even from another application.
     void activate();
     void requestAttention();
@@ -89,9 +87,7 @@ private:
     bool centerRequested_ = false;
     // The monitors or heads the window was last centred among.
     std::vector<ScreenArea> centredOnLayout_;
-    WindowStyleMask styleMask_ = 0;
     Size contentSize_;
-    bool movableByBackground_ = false;
     bool onX11_ = true;
     struct PendingMove {
         ScreenPoint origin;
