@@ -50,38 +50,38 @@ SweepPainter::SweepPainter(xcb_connection_t* connection, std::chrono::millisecon
 
 SweepPainter::~SweepPainter() {
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         quit_ = true;
         drawing_ = false;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
     if (thread_.joinable()) thread_.join();
     xcb_disconnect(connection_);
 }
 
 void SweepPainter::start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         pictures_ = pictures;
         sweepStart_ = sweepStartMicroseconds;
         drawing_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void SweepPainter::stop() {
     {
-        std::unique_lock lock(mutex_);
+        MutexLock lock(mutex_);
         if (!drawing_ && idle_) return;
         drawing_ = false;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return idle_; });
+        changed_.notifyAll();
+        while (!idle_) changed_.wait(lock);
     }
     waitForServer();
 }
 
 bool SweepPainter::isDrawing() const {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     return drawing_;
 }
 
@@ -111,13 +111,13 @@ void SweepPainter::waitForServer() {
 
 void SweepPainter::run() {
     using Clock = std::chrono::steady_clock;
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     Clock::time_point deadline = Clock::now();
     while (!quit_) {
         if (!drawing_) {
             idle_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return drawing_ || quit_; });
+            changed_.notifyAll();
+            while (!drawing_ && !quit_) changed_.wait(lock);
             deadline = Clock::now();
             continue;
         }
@@ -128,14 +128,15 @@ void SweepPainter::run() {
         drawFrame(pictures, sweepStart);
         lock.lock();
         idle_ = true;
-        changed_.notify_all();
+        changed_.notifyAll();
         deadline += frameInterval_;
         // After a stall the next frame comes one interval later, not in a burst.
         if (const Clock::time_point now = Clock::now(); deadline < now) deadline = now + frameInterval_;
-        changed_.wait_until(lock, deadline, [this] { return !drawing_ || quit_; });
+        while (drawing_ && !quit_ && changed_.waitUntil(lock, deadline)) {
+        }
     }
     idle_ = true;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void SweepPainter::drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
