@@ -128,8 +128,10 @@ TEST(StartupEnvironment, IsWrittenOnlyWhileNoOtherThreadRunsAndTheStartupIdReach
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestrova-test-bus", 1);
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
-    const char* startupId = "kestrova-test_TIME1234";
-    ::setenv("DESKTOP_STARTUP_ID", startupId, 1);
+    // Set before the program starts (CTest's environment): GDK keeps it when it is loaded.
+    const char* given = std::getenv("DESKTOP_STARTUP_ID");
+    ASSERT_TRUE(given) << "run with DESKTOP_STARTUP_ID set";
+    const std::string startupId = given;
 
     watching = true;
     auto application = makeGtkApplication(nullptr, nullptr,
@@ -139,7 +141,7 @@ TEST(StartupEnvironment, IsWrittenOnlyWhileNoOtherThreadRunsAndTheStartupIdReach
 
     GdkDisplay* display = gdk_display_get_default();
     ASSERT_TRUE(display && GDK_IS_X11_DISPLAY(display));
-    EXPECT_STREQ(gdk_x11_display_get_startup_notification_id(display), startupId);
+    EXPECT_STREQ(gdk_x11_display_get_startup_notification_id(display), startupId.c_str());
     EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr);
     {
         const std::lock_guard lock(writesMutex);

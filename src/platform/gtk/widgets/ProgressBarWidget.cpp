@@ -14,6 +14,7 @@
 //     than the window's drawn background (the same within a 6-pixel band)
 #include "platform/gtk/widgets/ProgressBarWidget.h"
 
+#include "platform/gtk/accessibility/ProgressBarAccessible.h"
 #include "platform/gtk/widgets/ProgressBarGeometry.h"
 #include "platform/gtk/widgets/SweepPainter.h"
 #include "platform/gtk/window/X11Properties.h"
@@ -23,7 +24,6 @@
 #include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
-#include <gtk/gtk-a11y.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,27 +83,11 @@ struct KestrovaProgressBarClass {
     GtkWidgetClass parentClass;
 };
 
-struct KestrovaProgressBarAccessible {
-    GtkWidgetAccessible parent;
-};
-
-struct KestrovaProgressBarAccessibleClass {
-    GtkWidgetAccessibleClass parentClass;
-};
-
-void valueInterfaceInit(AtkValueIface* iface);
-
 G_DEFINE_TYPE(KestrovaProgressBar, kestrova_progress_bar, GTK_TYPE_WIDGET)
-G_DEFINE_TYPE_WITH_CODE(KestrovaProgressBarAccessible, kestrova_progress_bar_accessible,
-                        GTK_TYPE_WIDGET_ACCESSIBLE, G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInterfaceInit))
 
 KestrovaProgressBar* asBar(gpointer widget) { return reinterpret_cast<KestrovaProgressBar*>(widget); }
 
-// The bar of an accessible, or null once the widget is gone.
-KestrovaProgressBar* barOf(gpointer accessible) {
-    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
-    return widget ? asBar(widget) : nullptr;
-}
+ProgressBarState stateOf(GtkWidget* widget) { return asBar(widget)->state; }
 
 bool sweeps(const KestrovaProgressBar* bar) { return bar->state.indeterminate && bar->state.animating; }
 
@@ -254,8 +238,34 @@ bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int 
     return true;
 }
 
-// Draws one sweep frame straight into the bar's window: the track, the segment clipped by the
-// track's shape, then the finished frame in one copy. Only rectangles travel to the X server.
+// What the painter thread and the main loop's frames draw with, at the bar's device size.
+kestrova::platform::gtk::SweepPictures sweepPicturesOf(const KestrovaProgressBar* bar, int deviceWidth, int deviceHeight) {
+    return {static_cast<std::uint32_t>(bar->windowPicture),
+            static_cast<std::uint32_t>(bar->frameBufferPicture),
+            static_cast<std::uint32_t>(bar->trackLayerPicture),
+            static_cast<std::uint32_t>(bar->segmentSpritePicture),
+            static_cast<std::uint32_t>(bar->trackMaskPicture),
+            deviceWidth,
+            deviceHeight,
+            bar->segmentDeviceWidth};
+}
+
+// A frame's requests on the toolkit's connection.
+class XlibRequests final : public kestrova::platform::gtk::SweepFrameTarget {
+public:
+    explicit XlibRequests(Display* display) : display_(display) {}
+    void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
+                   int x, int width, int height) override {
+        XRenderComposite(display_, op == Operator::over ? PictOpOver : PictOpSrc, source, mask, destination, sourceX,
+                         0, x, 0, x, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+    void flush() override { XFlush(display_); }
+
+private:
+    Display* display_;
+};
+
+// Draws one sweep frame straight into the bar's window, as the painter thread does.
 void drawFrame(KestrovaProgressBar* bar) {
     GtkWidget* widget = GTK_WIDGET(bar);
     GdkWindow* window = gtk_widget_get_window(widget);
@@ -272,29 +282,8 @@ void drawFrame(KestrovaProgressBar* bar) {
         gtk_widget_queue_draw(widget);
         return;
     }
-
-    Display* display = xDisplayOf(bar);
-    const int deviceWidth = width * scale;
-    const int deviceHeight = height * scale;
-    XRenderComposite(display, PictOpSrc, bar->trackLayerPicture, None, bar->frameBufferPicture, 0, 0, 0, 0, 0, 0,
-                     deviceWidth, deviceHeight);
-    const TrackSpan span = currentSpan(bar);
-    if (span.end > 0 && span.start < 1) {
-        // Whole device pixels keep every copy on the X server's plain, untransformed path. The
-        // segment is clipped to the track: by the frame's edges, and by the track's shape.
-        const long x = std::lround(span.start * deviceWidth);
-        const long left = std::max(0L, x);
-        const long right = std::min(static_cast<long>(deviceWidth), x + bar->segmentDeviceWidth);
-        if (right > left) {
-            XRenderComposite(display, PictOpOver, bar->segmentSpritePicture, bar->trackMaskPicture,
-                             bar->frameBufferPicture, static_cast<int>(left - x), 0, static_cast<int>(left), 0,
-                             static_cast<int>(left), 0, static_cast<unsigned>(right - left),
-                             static_cast<unsigned>(deviceHeight));
-        }
-    }
-    XRenderComposite(display, PictOpSrc, bar->frameBufferPicture, None, bar->windowPicture, 0, 0, 0, 0, 0, 0,
-                     deviceWidth, deviceHeight);
-    XFlush(display);
+    XlibRequests requests(xDisplayOf(bar));
+    drawSweepFrame(sweepPicturesOf(bar, width * scale, height * scale), currentSpan(bar), requests);
 }
 
 // Gives the frames to the painter thread, made for the first sweep. False where no thread or
@@ -321,14 +310,7 @@ bool handOverToPainter(KestrovaProgressBar* bar) {
     // The pictures were made on the toolkit's connection: the other one may use them once the
     // server has them.
     XSync(xDisplayOf(bar), False);
-    bar->painter->start(kestrova::platform::gtk::SweepPictures{
-                            static_cast<std::uint32_t>(bar->windowPicture),
-                            static_cast<std::uint32_t>(bar->frameBufferPicture),
-                            static_cast<std::uint32_t>(bar->trackLayerPicture),
-                            static_cast<std::uint32_t>(bar->segmentSpritePicture),
-                            static_cast<std::uint32_t>(bar->trackMaskPicture), width * scale, height * scale,
-                            bar->segmentDeviceWidth},
-                        bar->animationStart);
+    bar->painter->start(sweepPicturesOf(bar, width * scale, height * scale), bar->animationStart);
     return true;
 }
 
@@ -535,7 +517,7 @@ void kestrova_progress_bar_class_init(KestrovaProgressBarClass* barClass) {
     widgetClass->map = map;
     widgetClass->unmap = unmap;
     widgetClass->destroy = destroy;
-    gtk_widget_class_set_accessible_type(widgetClass, kestrova_progress_bar_accessible_get_type());
+    gtk_widget_class_set_accessible_type(widgetClass, kestrova::platform::gtk::progressBarAccessibleType(stateOf));
     gtk_widget_class_set_css_name(widgetClass, "progressbar");
 }
 
@@ -569,91 +551,6 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     bar->surfaceScale = 0;
 }
 
-// Accessibility
-
-void accessibleInitialize(AtkObject* accessible, gpointer data) {
-    ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->initialize(accessible, data);
-    accessible->role = ATK_ROLE_PROGRESS_BAR;
-}
-
-AtkStateSet* accessibleStates(AtkObject* accessible) {
-    AtkStateSet* states = ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->ref_state_set(accessible);
-    if (const KestrovaProgressBar* bar = barOf(accessible); bar && bar->state.indeterminate) {
-        atk_state_set_add_state(states, ATK_STATE_INDETERMINATE);
-    }
-    return states;
-}
-
-void kestrova_progress_bar_accessible_class_init(KestrovaProgressBarAccessibleClass* accessibleClass) {
-    auto* objectClass = ATK_OBJECT_CLASS(accessibleClass);
-    objectClass->initialize = accessibleInitialize;
-    objectClass->ref_state_set = accessibleStates;
-}
-
-void kestrova_progress_bar_accessible_init(KestrovaProgressBarAccessible*) {}
-
-void setDouble(GValue* value, double number) {
-    memset(value, 0, sizeof(GValue));
-    g_value_init(value, G_TYPE_DOUBLE);
-    g_value_set_double(value, number);
-}
-
-void currentValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.value : 0);
-}
-
-void minimumValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.minimum : 0);
-}
-
-void maximumValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.maximum : 0);
-}
-
-void minimumIncrement(AtkValue*, GValue* value) { setDouble(value, 0); }
-
-void valueAndText(AtkValue* accessible, double* value, char** text) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    if (value) *value = bar ? bar->state.value : 0;
-    if (text) *text = nullptr;
-}
-
-AtkRange* range(AtkValue* accessible) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    return bar ? atk_range_new(bar->state.minimum, bar->state.maximum, nullptr) : nullptr;
-}
-
-double increment(AtkValue*) { return 0; }
-
-void valueInterfaceInit(AtkValueIface* iface) {
-    iface->get_current_value = currentValue;
-    iface->get_minimum_value = minimumValue;
-    iface->get_maximum_value = maximumValue;
-    iface->get_minimum_increment = minimumIncrement;
-    iface->get_value_and_text = valueAndText;
-    iface->get_range = range;
-    iface->get_increment = increment;
-}
-
-// The accessibility bridge sends the value a property change carries. A plain notification of
-// "accessible-value" carries AtkObject's own, long unused value property, which is always 0.
-void announceValue(AtkObject* accessible, double previous, double current) {
-    AtkPropertyValues values{};
-    values.property_name = "accessible-value";
-    g_value_init(&values.old_value, G_TYPE_DOUBLE);
-    g_value_set_double(&values.old_value, previous);
-    g_value_init(&values.new_value, G_TYPE_DOUBLE);
-    g_value_set_double(&values.new_value, current);
-    g_signal_emit_by_name(accessible, "property-change::accessible-value", &values, nullptr);
-    g_value_unset(&values.old_value);
-    g_value_unset(&values.new_value);
-    // The interface's own signal, for clients that follow it.
-    g_signal_emit_by_name(accessible, "value-changed", current, nullptr);
-}
-
 } // namespace
 
 namespace kestrova::platform::gtk {
@@ -673,14 +570,7 @@ void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
     if (startsSweeping) bar->animationStart = g_get_monotonic_time();
     updateFrameTimer(bar);
     gtk_widget_queue_draw(widget);
-
-    AtkObject* accessible = gtk_widget_get_accessible(widget);
-    if (previous.value != state.value || previous.minimum != state.minimum || previous.maximum != state.maximum) {
-        announceValue(accessible, previous.value, state.value);
-    }
-    if (previous.indeterminate != state.indeterminate) {
-        atk_object_notify_state_change(accessible, ATK_STATE_INDETERMINATE, state.indeterminate);
-    }
+    announceProgressBarChange(widget, previous, state);
 }
 
 void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
@@ -689,7 +579,5 @@ void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
     updateFrameTimer(asBar(widget));
     gtk_widget_queue_draw(widget);
 }
-
-ProgressBarState progressBarState(GtkWidget* widget) { return asBar(widget)->state; }
 
 } // namespace kestrova::platform::gtk

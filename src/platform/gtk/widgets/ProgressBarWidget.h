@@ -32,7 +32,6 @@ struct ProgressBarState {
 GtkWidget* progressBarNew(const Palette& palette);
 void progressBarSetState(GtkWidget* bar, const ProgressBarState& state);
 void progressBarSetPalette(GtkWidget* bar, const Palette& palette);
-ProgressBarState progressBarState(GtkWidget* bar);
 
 // The sweep's frame interval: a little over 30 frames a second keeps the motion smooth at about
 // half the cost of drawing every display frame (the timer's own delay adds to each interval).

@@ -140,27 +140,24 @@ void SweepPainter::run() {
 }
 
 void SweepPainter::drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
-    const auto width = static_cast<std::uint16_t>(pictures.width);
-    const auto height = static_cast<std::uint16_t>(pictures.height);
-    xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, pictures.trackLayer, XCB_NONE, pictures.frameBuffer, 0,
-                         0, 0, 0, 0, 0, width, height);
-    const double elapsed = static_cast<double>(g_get_monotonic_time() - sweepStartMicroseconds) / 1e6;
-    const TrackSpan span = indeterminateSpan(elapsed);
-    if (span.end > 0 && span.start < 1) {
-        // As the main thread's frame: whole device pixels, the segment clipped to the track.
-        const long x = std::lround(span.start * pictures.width);
-        const long left = std::max(0L, x);
-        const long right = std::min(static_cast<long>(pictures.width), x + pictures.segmentWidth);
-        if (right > left) {
-            xcb_render_composite(connection_, XCB_RENDER_PICT_OP_OVER, pictures.segmentSprite, pictures.trackMask,
-                                 pictures.frameBuffer, static_cast<std::int16_t>(left - x), 0,
-                                 static_cast<std::int16_t>(left), 0, static_cast<std::int16_t>(left), 0,
-                                 static_cast<std::uint16_t>(right - left), height);
+    // The frame's requests on this thread's own connection.
+    class Requests final : public SweepFrameTarget {
+    public:
+        explicit Requests(xcb_connection_t* connection) : connection_(connection) {}
+        void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
+                       int x, int width, int height) override {
+            xcb_render_composite(connection_, op == Operator::over ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC,
+                                 source, mask, destination, static_cast<std::int16_t>(sourceX), 0,
+                                 static_cast<std::int16_t>(x), 0, static_cast<std::int16_t>(x), 0,
+                                 static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
         }
-    }
-    xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, pictures.frameBuffer, XCB_NONE, pictures.window, 0, 0,
-                         0, 0, 0, 0, width, height);
-    xcb_flush(connection_);
+        void flush() override { xcb_flush(connection_); }
+
+    private:
+        xcb_connection_t* connection_;
+    } requests(connection_);
+    const double elapsed = static_cast<double>(g_get_monotonic_time() - sweepStartMicroseconds) / 1e6;
+    drawSweepFrame(pictures, indeterminateSpan(elapsed), requests);
 }
 
 } // namespace kestrova::platform::gtk

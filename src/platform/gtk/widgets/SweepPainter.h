@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/Mutex.h"
+#include "platform/gtk/widgets/SweepFrame.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,18 +20,6 @@
 typedef struct xcb_connection_t xcb_connection_t;
 
 namespace kestrova::platform::gtk {
-
-// Server-side ids and device-pixel sizes of what a sweep frame is drawn with.
-struct SweepPictures {
-    std::uint32_t window = 0;
-    std::uint32_t frameBuffer = 0;
-    std::uint32_t trackLayer = 0;
-    std::uint32_t segmentSprite = 0;
-    std::uint32_t trackMask = 0;
-    int width = 0;
-    int height = 0;
-    int segmentWidth = 0;
-};
 
 class SweepPainter {
 public:
