@@ -37,6 +37,8 @@ OpenOutcome failed(const std::string& path, const OpenFailure& failure) {
 
 // The process last started for each path, while it may still run, and the paths being started now.
 class DesktopWorkspace::StartedApplications {
+    // Read and written under the mutex_ below, which the thread-safety analysis cannot name from
+    // here.
     struct Pending {
         bool finished = false;
         bool abandoned = false;
