@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: set-up, the program's build with its unit, backend, end-to-end, package and
-# documentation tests, the core on its own without GTK, both sanitizer builds and the bounded
-# fuzz runs.
+# documentation tests, the core on its own without GTK, the program built with clang, both
+# sanitizer builds and the bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,6 +23,11 @@ run_preset() {
 
 run_preset default "program, unit, backend, end-to-end, package and documentation tests"
 run_preset headless "core and headless backend without the toolkit"
+# The program built with clang, for its thread-safety analysis of the locks; its tests are the
+# default build's.
+printf '\n==== %s\n' "the program built with clang (-Wthread-safety)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
 # The sanitizer presets build the GTK program too, and run the unit and backend tests with the
 # end-to-end tests marked "sanitized"; their options and suppressions are in the test presets.
 run_preset asan "program, unit, backend and end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -122,8 +122,9 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), 
     return next<Real>("__libc_start_main")(tracedMain, argc, argv, init, fini, rtldFini, stackEnd);
 }
 
-// A program that ends with _exit runs no destructors: the records are written first.
-[[noreturn]] void _exit(int status)
+// A program that ends with _exit runs no destructors: the records are written first. (unistd.h
+// declares it noreturn.)
+void _exit(int status)
 {
     writeTrace();
     next<void (*)(int)>("_exit")(status);

@@ -48,7 +48,8 @@ TEST(FontMapsOnX11, LabelsMadeBeforeTheFontsAreHandedOverTakeTheMapOfTheirWeight
     const char* detail = "正在准备安装，请稍候…";
     const Font titleFont{17, FontWeight::semibold};
     const Font detailFont{13, FontWeight::regular};
-    auto startup = std::make_unique<GtkStartup>("x11", std::vector<TextSample>{{title, titleFont}, {detail, detailFont}});
+    auto startup = std::make_unique<GtkStartup>();
+    startup->prepareFonts({{title, titleFont}, {detail, detailFont}});
     GtkBackendApplication application(true, nullptr, nullptr, std::move(startup));
     const auto window = application.makeWindow(Rect{{0, 0}, {300, 120}});
     ASSERT_TRUE(window);

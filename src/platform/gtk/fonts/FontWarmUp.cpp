@@ -104,6 +104,7 @@ FontWarmUp::FontWarmUp(std::vector<TextSample> samples) {
 
 FontWarmUp::~FontWarmUp() {
     join();
+    const MutexLock lock(results_);
     if (fontMap_) g_object_unref(fontMap_);
     if (strongFontMap_) g_object_unref(strongFontMap_);
 }
@@ -120,17 +121,24 @@ void FontWarmUp::run() {
     FcInit();
     if (!strong_.empty()) {
         try {
-            strongThread_ = std::thread([this] { strongFontMap_ = prepared(strong_, false); });
+            strongThread_ = std::thread([this] {
+                PangoFontMap* map = prepared(strong_, false);
+                const MutexLock lock(results_);
+                strongFontMap_ = map;
+            });
         } catch (const std::system_error&) {
             // Strong text is then laid out with the default map, and prepared on it.
             regular_.insert(regular_.end(), strong_.begin(), strong_.end());
         }
     }
-    fontMap_ = prepared(regular_, true);
+    PangoFontMap* regular = prepared(regular_, true);
+    const MutexLock lock(results_);
+    fontMap_ = regular;
 }
 
 void FontWarmUp::adopt() {
     join();
+    const MutexLock lock(results_);
     if (strongFontMap_) {
         setStrongTextFontMap(strongFontMap_);
         g_object_unref(strongFontMap_);

@@ -11,6 +11,7 @@
 // fonts again for its own settings.
 #pragma once
 
+#include "platform/Mutex.h"
 #include "platform/view/TextSample.h"
 
 #include <thread>
@@ -42,8 +43,11 @@ private:
 
     std::vector<TextSample> regular_;
     std::vector<TextSample> strong_;
-    PangoFontMap* fontMap_ = nullptr;
-    PangoFontMap* strongFontMap_ = nullptr;
+    // Made by the threads, taken by adopt() once they have ended; the lock makes the hand-over
+    // one that the thread-safety analysis can check.
+    Mutex results_;
+    PangoFontMap* fontMap_ GUARDED_BY(results_) = nullptr;
+    PangoFontMap* strongFontMap_ GUARDED_BY(results_) = nullptr;
     std::thread thread_;
     // Started by thread_ once the configuration is read, joined by adopt().
     std::thread strongThread_;

@@ -10,11 +10,35 @@
 #include "platform/gtk/startup/DisplayServerChoice.h"
 #include "platform/gtk/startup/DisplayServerProbe.h"
 
+#include <map>
+#include <optional>
+#include <string>
+
 namespace kestrova::platform::gtk {
 
-// Whether the bridge would wait for good on its bus. `display` is the connection that answered
-// for `server`; `sessionBusSilent` tells that the session bus is taken as none. Reads the
-// environment and asks the buses; changes nothing.
-bool accessibilityBusIsSilent(const AnsweredDisplayServer& display, DisplayServer server, bool sessionBusSilent);
+// Whether the bridge would wait for good on its bus. Reads the environment and asks the buses;
+// changes nothing. What a bus answered is kept for the start, so that a silent one costs its
+// bound once however often it is asked about.
+class AccessibilityBusCheck {
+public:
+    // `sessionBusSilent` tells that the session bus is taken as none. Call before the start
+    // changes NO_AT_BRIDGE.
+    explicit AccessibilityBusCheck(bool sessionBusSilent);
+
+    // Where the display names no bus, as on Wayland: the bus AT_SPI_BUS_ADDRESS gives, else the
+    // session bus's.
+    bool silentWithoutDisplay();
+    // On the display that answered for `server`, which on X11 may name the bus first.
+    bool silent(const AnsweredDisplayServer& display, DisplayServer server);
+
+private:
+    bool silentAt(const std::string& address);
+    bool sessionBusesBusSilent();
+
+    const bool sessionBusSilent_;
+    const bool bridgeOff_;
+    std::map<std::string, bool> answers_;
+    std::optional<bool> sessionBusesBus_;
+};
 
 } // namespace kestrova::platform::gtk

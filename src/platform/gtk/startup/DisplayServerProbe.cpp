@@ -6,10 +6,10 @@
 
 #include <poll.h>
 
-#include <condition_variable>
+#include "platform/Mutex.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -58,11 +58,11 @@ Connection connect(DisplayServer server) {
 
 // What the probing thread and the waiting one share. The thread may outlive the wait.
 struct ProbeState {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    Connection connection;
+    Mutex mutex;
+    Condition finished;
+    bool done GUARDED_BY(mutex) = false;
+    bool abandoned GUARDED_BY(mutex) = false;
+    Connection connection GUARDED_BY(mutex);
 };
 
 class OpenConnection final : public AnsweredDisplayServer {
@@ -134,38 +134,50 @@ bool waylandDisplayIsFindable() {
 
 } // namespace
 
-std::unique_ptr<AnsweredDisplayServer> probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound) {
+DisplayProbe probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound) {
     if (server == DisplayServer::wayland) {
-        if (std::getenv("WAYLAND_SOCKET")) return std::make_unique<UnprobedConnection>();
-        if (!waylandDisplayIsFindable()) return nullptr;
+        if (std::getenv("WAYLAND_SOCKET")) return {std::make_unique<UnprobedConnection>(), false};
+        if (!waylandDisplayIsFindable()) return {};
     }
     auto state = std::make_shared<ProbeState>();
+    std::thread thread;
     try {
-        std::thread([state, server] {
+        thread = std::thread([state, server] {
             Connection connection = connect(server);
-            const std::lock_guard lock(state->mutex);
+            const MutexLock lock(state->mutex);
             if (state->abandoned) {
                 connection.close();
                 return;
             }
             state->connection = connection;
             state->done = true;
-            state->finished.notify_all();
-        }).detach();
+            state->finished.notifyAll();
+        });
     } catch (const std::system_error&) {
         // Without a second thread there is no bound to keep; connecting unbounded beats showing
         // nothing on a display that works.
         Connection connection = connect(server);
-        if (!connection) return nullptr;
-        return std::make_unique<OpenConnection>(connection);
+        if (!connection) return {};
+        return {std::make_unique<OpenConnection>(connection), false};
     }
-    std::unique_lock lock(state->mutex);
-    if (!state->finished.wait_for(lock, bound, [&state] { return state->done; })) {
-        state->abandoned = true;
-        return nullptr;
+    Connection connection;
+    {
+        MutexLock lock(state->mutex);
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!state->done && state->finished.waitUntil(lock, deadline)) {
+        }
+        if (!state->done) {
+            state->abandoned = true;
+            // It ends by itself if the server ever answers, or with the process.
+            thread.detach();
+            return {nullptr, true};
+        }
+        connection = state->connection;
     }
-    if (!state->connection) return nullptr;
-    return std::make_unique<OpenConnection>(state->connection);
+    // It has nothing left to do but return.
+    thread.join();
+    if (!connection) return {};
+    return {std::make_unique<OpenConnection>(connection), false};
 }
 
 } // namespace kestrova::platform::gtk

@@ -29,9 +29,17 @@ public:
     }
 };
 
+struct DisplayProbe {
+    // Null when there is no such server, it refused, or it did not answer in time.
+    std::unique_ptr<AnsweredDisplayServer> answered;
+    // The server did not answer in time, and the probing thread is left waiting for it: it may
+    // still read the environment (xcb_connect reads XAUTHORITY and HOME), which therefore must
+    // not be written any more. Otherwise the thread has ended.
+    bool leftBehind = false;
+};
+
 // Connects to the server the environment names for `server` (DISPLAY, WAYLAND_DISPLAY) and
 // waits at most `bound` for its first answer: the X11 connection setup, or a Wayland round trip.
-// Null when there is no such server, it refused, or it did not answer in time.
-std::unique_ptr<AnsweredDisplayServer> probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound);
+DisplayProbe probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound);
 
 } // namespace kestrova::platform::gtk

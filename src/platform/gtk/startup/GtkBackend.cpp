@@ -25,10 +25,14 @@ constexpr const char* programName = "KestrovaUpdatePresenter";
 constexpr std::chrono::milliseconds displayAnswerBound{5000};
 
 // The first display server in the order to try that answers, with its probing connection.
-std::optional<DisplayServer> answeringDisplayServer(std::unique_ptr<AnsweredDisplayServer>& connection) {
-    const char* backend = g_getenv("GDK_BACKEND");
-    for (const DisplayServer server : displayServersToTry(backend ? backend : "")) {
-        connection = probeDisplayServer(server, displayAnswerBound);
+// `leftBehind` tells that a probe that did not answer is still waiting for its server.
+std::optional<DisplayServer> answeringDisplayServer(const std::string& callersBackend,
+                                                    std::unique_ptr<AnsweredDisplayServer>& connection,
+                                                    bool& leftBehind) {
+    for (const DisplayServer server : displayServersToTry(callersBackend)) {
+        DisplayProbe probe = probeDisplayServer(server, displayAnswerBound);
+        leftBehind = leftBehind || probe.leftBehind;
+        connection = std::move(probe.answered);
         if (connection) return server;
     }
     return std::nullopt;
@@ -40,19 +44,24 @@ bool openDisplay(std::unique_ptr<GtkStartup>& startup, std::vector<TextSample> f
     gtk_disable_setlocale();
     std::setlocale(LC_CTYPE, "");
 
+    // The environment's writes first, while this is the only thread (EnvironmentRule.h).
+    startup = std::make_unique<GtkStartup>();
+    startup->boundTheBuses();
+
     // GDK would connect without a bound, so a server that never answers must be found out first.
     std::unique_ptr<AnsweredDisplayServer> probe;
-    const std::optional<DisplayServer> server = answeringDisplayServer(probe);
+    bool probeLeftBehind = false;
+    const std::optional<DisplayServer> server = answeringDisplayServer(startup->callersBackend(), probe, probeLeftBehind);
     if (!server) return false;
-    const char* backend = gdkBackendName(*server);
-    gdk_set_allowed_backends(backend);
+    gdk_set_allowed_backends(gdkBackendName(*server));
     gtk::makePlainThemeTheDefault();
-    // After the locale is set (the font thread takes the text language from it) and before GTK
-    // starts: the variables of the start and the font thread. GDK reads the user's GDK_BACKEND as
-    // well and would refuse a backend it does not name, so that is one of the variables.
-    startup = std::make_unique<GtkStartup>(backend, std::move(firstWindowTexts));
-    startup->boundTheBuses(*probe, *server);
-    return gtk_init_check(nullptr, nullptr);
+    startup->boundTheAccessibilityBus(*probe, *server, probeLeftBehind);
+    // After the locale is set (the font threads take the text language from it) and the last
+    // write to the environment.
+    startup->prepareFonts(std::move(firstWindowTexts));
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    startup->handOverStartupNotification(gdk_display_get_default());
+    return true;
 }
 
 } // namespace

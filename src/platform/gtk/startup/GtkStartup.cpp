@@ -1,45 +1,80 @@
 #include "platform/gtk/startup/GtkStartup.h"
 
-#include "platform/gtk/startup/AccessibilityBus.h"
+#include "platform/gtk/startup/StartupVariable.h"
 #include "platform/linux/bus/SessionBus.h"
 
-#include <gio/gio.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 
 namespace kestrova::platform::gtk {
 
-GtkStartup::GtkStartup(const char* gdkBackend, std::vector<TextSample> firstWindowTexts) {
-    backend_.emplace("GDK_BACKEND", gdkBackend, StartupVariable::Mode::always);
+GtkStartup::GtkStartup() {
+    // GDK would unset these inside gtk_init, while the font threads read the environment. The
+    // programs we start never get them (variablesNotToInherit).
+    startupId_ = takeStartupVariable("DESKTOP_STARTUP_ID", false);
+    activationToken_ = takeStartupVariable("XDG_ACTIVATION_TOKEN", false);
+    // GDK reads the caller's GDK_BACKEND as well and would refuse a backend it does not name:
+    // the one chosen is given by gdk_set_allowed_backends alone.
+    callersBackend_ = takeStartupVariable("GDK_BACKEND", true).value_or("");
     // Choosing a visual for GL loads the GL driver and costs tens of milliseconds and megabytes
     // wherever the X server has no cached choice.
-    noGl_.emplace("GDK_GL", "disable");
+    setStartupVariable("GDK_GL", "disable");
     // GIO keeps the file system it chose first for the life of the process.
-    localFilesOnly_.emplace("GIO_USE_VFS", "local");
+    setStartupVariable("GIO_USE_VFS", "local");
+}
+
+void GtkStartup::boundTheBuses() {
+    const bool sessionBusSilent = sessionBusIsSilent();
+    if (sessionBusSilent) refuseSilentSessionBus();
+    accessibility_.emplace(sessionBusSilent);
+    // A window without accessibility beats none. Decided now as well, since after a display
+    // probe left behind nothing may be written.
+    bridgeTurnedOff_ = accessibility_->silentWithoutDisplay();
+    if (bridgeTurnedOff_) setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
+}
+
+void GtkStartup::boundTheAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server,
+                                          bool probeLeftBehind) {
+    if (probeLeftBehind || !accessibility_) return;
+    const bool silent = accessibility_->silent(display, server);
+    if (silent == bridgeTurnedOff_) return;
+    bridgeTurnedOff_ = silent;
+    if (silent) {
+        setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
+    } else {
+        restoreStartupVariable("NO_AT_BRIDGE");
+    }
+}
+
+void GtkStartup::prepareFonts(std::vector<TextSample> firstWindowTexts) {
     fonts_ = std::make_unique<FontWarmUp>(std::move(firstWindowTexts));
 }
 
-void GtkStartup::boundTheBuses(const AnsweredDisplayServer& display, DisplayServer server) {
-    const bool sessionBusSilent = sessionBusIsSilent();
-    const bool accessibilityBusSilent = accessibilityBusIsSilent(display, server, sessionBusSilent);
-    if (!sessionBusSilent && !accessibilityBusSilent) return;
-    // The environment changes only while no other thread runs, so the fonts are waited for: a
-    // bus has just taken seconds, beside which they cost nothing.
-    if (fonts_) fonts_->join();
-    if (sessionBusSilent) refuseSilentSessionBus();
-    // A window without accessibility beats none.
-    if (accessibilityBusSilent) withoutBridge_.emplace("NO_AT_BRIDGE", "1", StartupVariable::Mode::always);
+void GtkStartup::handOverStartupNotification(GdkDisplay* display) const {
+    // As GDK takes them from the environment: on X11 the startup id, valid UTF-8 only; on
+    // Wayland the activation token, else the startup id.
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        if (startupId_ && !startupId_->empty() && g_utf8_validate(startupId_->c_str(), -1, nullptr)) {
+            gdk_x11_display_set_startup_notification_id(display, startupId_->c_str());
+        }
+        return;
+    }
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        if (const auto& token = activationToken_ ? activationToken_ : startupId_) {
+            gdk_wayland_display_set_startup_notification_id(display, token->c_str());
+        }
+    }
+#endif
 }
 
 void GtkStartup::finish() {
-    if (fonts_) {
-        fonts_->adopt();
-        fonts_.reset();
-    }
-    // Chosen now if nothing has yet, so that later file operations stay local too.
-    g_vfs_get_default();
-    localFilesOnly_.reset();
-    withoutBridge_.reset();
-    noGl_.reset();
-    backend_.reset();
+    if (!fonts_) return;
+    fonts_->adopt();
+    fonts_.reset();
 }
 
 } // namespace kestrova::platform::gtk

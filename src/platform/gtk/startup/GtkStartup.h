@@ -9,41 +9,61 @@
 // again before anything is launched.
 #pragma once
 
+#include "platform/gtk/startup/AccessibilityBus.h"
 #include "platform/gtk/startup/DisplayServerChoice.h"
 #include "platform/gtk/startup/DisplayServerProbe.h"
+#include "platform/gtk/startup/EnvironmentRule.h"
 #include "platform/gtk/fonts/FontWarmUp.h"
-#include "platform/gtk/startup/StartupVariable.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+typedef struct _GdkDisplay GdkDisplay;
 
 namespace kestrova::platform::gtk {
 
+// The steps in their order; each writes the environment only as EnvironmentRule.h says.
 class GtkStartup {
 public:
-    // Call before GTK connects to the display, with the GDK backend chosen for it.
-    GtkStartup(const char* gdkBackend, std::vector<TextSample> firstWindowTexts);
+    // Call first, before any thread: takes the startup notification's token and the caller's
+    // GDK_BACKEND out of the environment and sets the variables of the start.
+    GtkStartup();
     ~GtkStartup() { finish(); }
     GtkStartup(const GtkStartup&) = delete;
     GtkStartup& operator=(const GtkStartup&) = delete;
 
-    // Probes the buses that gtk_init would wait on without a bound, while the fonts are being
-    // prepared, and takes a silent one as none. Call once, before gtk_init; `display` is the
-    // connection that answered for `server`.
-    void boundTheBuses(const AnsweredDisplayServer& display, DisplayServer server);
+    // The caller's GDK_BACKEND, which orders the display servers to try; empty without one.
+    const std::string& callersBackend() const { return callersBackend_; }
 
-    // Hands the prepared fonts to this (the main) thread and restores the environment. Call
-    // before the first window lays out its texts; later calls do nothing.
+    // Probes the buses that gtk_init would wait on without a bound, and takes a silent one as
+    // none, as far as that can be known without a display. Call before the display probe.
+    void boundTheBuses();
+
+    // Probes the accessibility bus again where the display that answered for `server` names it.
+    // Call after the display probe, with whether a probe was left behind: then what was found
+    // without the display stands.
+    void boundTheAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server, bool probeLeftBehind);
+
+    // Starts preparing the fonts of the first window on threads of their own. The environment is
+    // not written from here on.
+    void prepareFonts(std::vector<TextSample> firstWindowTexts);
+
+    // Hands the startup notification's token to GDK, which would have taken it from the
+    // environment inside gtk_init. Call once the display is open.
+    void handOverStartupNotification(GdkDisplay* display) const;
+
+    // Hands the prepared fonts to this (the main) thread. Call before the first window lays out
+    // its texts; later calls do nothing.
     void finish();
 
 private:
-    std::optional<StartupVariable> backend_;
-    std::optional<StartupVariable> noGl_;
-    std::optional<StartupVariable> localFilesOnly_;
-    std::optional<StartupVariable> withoutBridge_;
-    // Started after the variables are set and ended before they are removed: the environment
-    // never changes while the thread reads it.
+    std::string callersBackend_;
+    std::optional<std::string> startupId_;
+    std::optional<std::string> activationToken_;
+    std::optional<AccessibilityBusCheck> accessibility_;
+    bool bridgeTurnedOff_ = false;
     std::unique_ptr<FontWarmUp> fonts_;
 };
 

@@ -4,23 +4,25 @@
 // as we found it.
 #pragma once
 
+#include "platform/gtk/startup/EnvironmentRule.h"
+
 #include <optional>
 #include <string>
 
 namespace kestrova::platform::gtk {
 
-class StartupVariable {
-public:
-    enum class Mode { unlessSet, always };
-    StartupVariable(const char* name, const char* value, Mode mode = Mode::unlessSet);
-    ~StartupVariable();
-    StartupVariable(const StartupVariable&) = delete;
-    StartupVariable& operator=(const StartupVariable&) = delete;
+enum class StartupVariableMode { unlessSet, always };
 
-private:
-    std::string name_;
-    bool setByUs_ = false;
-    std::optional<std::string> previous_;
-};
+// Sets the variable for this process, unlessSet only where the environment has no value of its
+// own. The programs the presenter starts get the value found. Call before the first thread.
+void setStartupVariable(const char* name, const char* value, StartupVariableMode mode = StartupVariableMode::unlessSet);
+
+// Puts back the value the variable had before setStartupVariable changed it. Call only while no
+// other thread runs.
+void restoreStartupVariable(const char* name);
+
+// The variable's value, taken out of the environment. With `forLaunchedPrograms` the programs
+// the presenter starts get it back. Call before the first thread.
+std::optional<std::string> takeStartupVariable(const char* name, bool forLaunchedPrograms);
 
 } // namespace kestrova::platform::gtk

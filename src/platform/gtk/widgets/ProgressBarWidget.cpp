@@ -9,6 +9,7 @@
 // than the window's drawn background (the same within a 6-pixel band).
 #include "platform/gtk/widgets/ProgressBarWidget.h"
 
+#include "platform/gtk/accessibility/ProgressBarAccessible.h"
 #include "platform/gtk/widgets/ProgressBarGeometry.h"
 #include "platform/gtk/widgets/SweepPainter.h"
 #include "platform/gtk/window/X11Properties.h"
@@ -18,12 +19,12 @@
 #include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
-#include <gtk/gtk-a11y.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,76 +32,167 @@ using kestrova::platform::gtk::Palette;
 using kestrova::platform::gtk::propertyItem;
 using kestrova::platform::gtk::ProgressBarState;
 using kestrova::platform::gtk::Rgba;
+using kestrova::platform::gtk::SweepPainter;
+using kestrova::platform::gtk::SweepPictures;
 using kestrova::platform::gtk::TrackSpan;
+
+// A cairo surface, destroyed with its owner.
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+// A Render picture of an Xlib surface, freed on the X server with its owner.
+class RenderPicture {
+public:
+    RenderPicture() = default;
+    explicit RenderPicture(cairo_surface_t* surface) : display_(cairo_xlib_surface_get_display(surface)) {
+        cairo_surface_flush(surface);
+        picture_ = XRenderCreatePicture(display_, cairo_xlib_surface_get_drawable(surface),
+                                        cairo_xlib_surface_get_xrender_format(surface), 0, nullptr);
+    }
+    ~RenderPicture() {
+        if (picture_ != None) XRenderFreePicture(display_, picture_);
+    }
+    RenderPicture(RenderPicture&& other) noexcept
+        : display_(other.display_), picture_(std::exchange(other.picture_, None)) {}
+    RenderPicture& operator=(RenderPicture&& other) noexcept {
+        std::swap(display_, other.display_);
+        std::swap(picture_, other.picture_);
+        return *this;
+    }
+
+    Picture get() const { return picture_; }
+    explicit operator bool() const { return picture_ != None; }
+
+private:
+    Display* display_ = nullptr;
+    Picture picture_ = None;
+};
+
+// A main-loop source, removed with its owner unless it has ended by itself.
+class SourceId {
+public:
+    SourceId() = default;
+    ~SourceId() { reset(); }
+    SourceId(const SourceId&) = delete;
+    SourceId& operator=(const SourceId&) = delete;
+
+    void reset(guint id = 0) {
+        if (id_ != 0) g_source_remove(id_);
+        id_ = id;
+    }
+    // The source ended itself (G_SOURCE_REMOVE): there is nothing left to remove.
+    void forget() { id_ = 0; }
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    guint id_ = 0;
+};
+
+// The bar's X window as a cairo surface, the buffer a frame is composed in, and the parts a sweep
+// frame is put together from, all on the X server, at one size and scale of the bar: the track on
+// its backdrop, the moving segment, and the track's shape that clips the segment at the ends.
+struct SweepSurfaces {
+    int width = 0;
+    int height = 0;
+    int scale = 0;
+    Surface window;
+    Surface frameBuffer;
+    Surface trackLayer;
+    Surface segmentSprite;
+    Surface trackMask;
+    // Render pictures of those surfaces, in the same order, where Render can draw them (freed
+    // before the surfaces), and the segment's width in device pixels: what a sweep frame is drawn
+    // with.
+    RenderPicture windowPicture;
+    RenderPicture frameBufferPicture;
+    RenderPicture trackLayerPicture;
+    RenderPicture segmentSpritePicture;
+    RenderPicture trackMaskPicture;
+    int segmentDeviceWidth = 0;
+
+    Display* display() const { return cairo_xlib_surface_get_display(window.get()); }
+
+    SweepPictures pictures() const {
+        return {static_cast<std::uint32_t>(windowPicture.get()),
+                static_cast<std::uint32_t>(frameBufferPicture.get()),
+                static_cast<std::uint32_t>(trackLayerPicture.get()),
+                static_cast<std::uint32_t>(segmentSpritePicture.get()),
+                static_cast<std::uint32_t>(trackMaskPicture.get()),
+                width * scale,
+                height * scale,
+                segmentDeviceWidth};
+    }
+};
+
+struct KestrovaProgressBar;
+void updateFrameTimer(KestrovaProgressBar* bar);
+
+// The toplevel whose X window the bar lies in, watched while the bar is realized, and what its
+// events say, while the toolkit still counts every widget in it as mapped: a window manager
+// unmaps it on another workspace, or (compositing ones) leaves it mapped there and only stops
+// showing it; it iconifies it when it is minimised.
+class ToplevelWatch {
+public:
+    ToplevelWatch(KestrovaProgressBar* bar, GtkWidget* toplevel);
+    ~ToplevelWatch();
+    ToplevelWatch(const ToplevelWatch&) = delete;
+    ToplevelWatch& operator=(const ToplevelWatch&) = delete;
+
+    bool hidesTheBar() const { return unmapped_ || iconified_ || onOtherWorkspace_; }
+
+private:
+    static gboolean mapped(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean unmappedEvent(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data);
+    static gboolean propertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data);
+    static GdkFilterReturn rootEvent(GdkXEvent* native, GdkEvent*, gpointer data);
+    bool onOtherWorkspace() const;
+    void workspacesMayHaveChanged();
+
+    KestrovaProgressBar* bar_;
+    GtkWidget* toplevel_;
+    GdkWindow* rootWindow_ = nullptr;
+    gulong handlers_[4] = {};
+    bool unmapped_ = false;
+    bool iconified_ = false;
+    bool onOtherWorkspace_ = false;
+};
+
+// What the bar holds. GObject allocates instances without running C++ constructors: this is made
+// when the instance is and deleted when it is finalized.
+struct BarState {
+    ProgressBarState state;
+    const Palette* palette = nullptr;
+    gint64 animationStart = g_get_monotonic_time();
+    SourceId frameTimer;
+    std::optional<SweepSurfaces> surfaces;
+    // Made at the first sweep on X11; null before, and where it could not be made. Ends before
+    // the surfaces, whose pictures its thread draws with.
+    std::unique_ptr<SweepPainter> painter;
+    bool painterUnavailable = false;
+    std::unique_ptr<ToplevelWatch> toplevel;
+};
 
 struct KestrovaProgressBar {
     GtkWidget parent;
-    // Kept in a plain struct: GObject allocates instances without running C++ constructors.
-    ProgressBarState state;
-    const Palette* palette;
-    gint64 animationStart;
-    guint frameTimer;
-    // The bar's X window as a cairo surface, the buffer a frame is composed in, and the parts a
-    // sweep frame is put together from, all on the X server: the track on its backdrop, the
-    // moving segment, and the track's shape that clips the segment at the ends.
-    cairo_surface_t* windowSurface;
-    cairo_surface_t* frameBuffer;
-    cairo_surface_t* trackLayer;
-    cairo_surface_t* segmentSprite;
-    cairo_surface_t* trackMask;
-    // Render pictures of those surfaces, in the same order, and the segment's width in device
-    // pixels: what a sweep frame is drawn with.
-    Picture windowPicture;
-    Picture frameBufferPicture;
-    Picture trackLayerPicture;
-    Picture segmentSpritePicture;
-    Picture trackMaskPicture;
-    int segmentDeviceWidth;
-    // Made at the first sweep on X11; null before, and where it could not be made.
-    kestrova::platform::gtk::SweepPainter* painter;
-    bool painterUnavailable;
-    // The toplevel whose X window the bar lies in, while the bar is realized, and what its
-    // events say, while the toolkit still counts every widget in it as mapped: a window manager
-    // unmaps it on another workspace, or (compositing ones) leaves it mapped there and only
-    // stops showing it; it iconifies it when it is minimised.
-    GtkWidget* toplevel;
-    GdkWindow* rootWindow;
-    gulong toplevelHandlers[4];
-    bool toplevelUnmapped;
-    bool toplevelIconified;
-    bool toplevelOnOtherWorkspace;
-    int surfaceWidth;
-    int surfaceHeight;
-    int surfaceScale;
+    BarState* self;
 };
 
 struct KestrovaProgressBarClass {
     GtkWidgetClass parentClass;
 };
 
-struct KestrovaProgressBarAccessible {
-    GtkWidgetAccessible parent;
-};
-
-struct KestrovaProgressBarAccessibleClass {
-    GtkWidgetAccessibleClass parentClass;
-};
-
-void valueInterfaceInit(AtkValueIface* iface);
-
 G_DEFINE_TYPE(KestrovaProgressBar, kestrova_progress_bar, GTK_TYPE_WIDGET)
-G_DEFINE_TYPE_WITH_CODE(KestrovaProgressBarAccessible, kestrova_progress_bar_accessible,
-                        GTK_TYPE_WIDGET_ACCESSIBLE, G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInterfaceInit))
 
 KestrovaProgressBar* asBar(gpointer widget) { return reinterpret_cast<KestrovaProgressBar*>(widget); }
 
-// The bar of an accessible, or null once the widget is gone.
-KestrovaProgressBar* barOf(gpointer accessible) {
-    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
-    return widget ? asBar(widget) : nullptr;
-}
+BarState& stateOfBar(KestrovaProgressBar* bar) { return *bar->self; }
 
-bool sweeps(const KestrovaProgressBar* bar) { return bar->state.indeterminate && bar->state.animating; }
+ProgressBarState stateOf(GtkWidget* widget) { return asBar(widget)->self->state; }
+
+bool sweeps(const KestrovaProgressBar* bar) { return bar->self->state.indeterminate && bar->self->state.animating; }
 
 // Painting
 
@@ -118,13 +210,13 @@ void capsule(cairo_t* cr, double x, double width, double height) {
 }
 
 TrackSpan currentSpan(const KestrovaProgressBar* bar) {
-    const ProgressBarState& state = bar->state;
+    const ProgressBarState& state = bar->self->state;
     if (!state.indeterminate) {
         return kestrova::platform::gtk::determinateSpan(state.minimum, state.maximum, state.value);
     }
     if (!state.animating) return {0, 0};
     const gint64 now = g_get_monotonic_time();
-    return kestrova::platform::gtk::indeterminateSpan(static_cast<double>(now - bar->animationStart) / 1e6);
+    return kestrova::platform::gtk::indeterminateSpan(static_cast<double>(now - bar->self->animationStart) / 1e6);
 }
 
 // The window's material where the bar sits: the bar's window covers the background there.
@@ -135,10 +227,11 @@ Rgba backdropOf(KestrovaProgressBar* bar) {
     gtk_widget_translate_coordinates(widget, toplevel, 0, gtk_widget_get_allocated_height(widget) / 2, nullptr, &y);
     const int height = std::max(1, gtk_widget_get_allocated_height(toplevel));
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(widget));
-    return bar->palette->materialAt(static_cast<double>(y) / height, composited);
+    return bar->self->palette->materialAt(static_cast<double>(y) / height, composited);
 }
 
 void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
+    const Palette& palette = *bar->self->palette;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColor(cr, backdropOf(bar));
@@ -146,7 +239,7 @@ void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
     cairo_restore(cr);
 
     capsule(cr, 0, width, height);
-    setColor(cr, bar->palette->track);
+    setColor(cr, palette.track);
     cairo_fill_preserve(cr);
     cairo_clip(cr);
     const TrackSpan span = currentSpan(bar);
@@ -155,102 +248,100 @@ void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
     if (end > start) {
         // The fill keeps round ends inside the track; at the track's ends the clip rounds it.
         capsule(cr, start, std::max(end - start, height), height);
-        setColor(cr, bar->palette->fill);
+        setColor(cr, palette.fill);
         cairo_fill(cr);
     }
     cairo_reset_clip(cr);
 }
 
-Display* xDisplayOf(KestrovaProgressBar* bar) {
-    return cairo_xlib_surface_get_display(bar->windowSurface);
-}
-
-Picture pictureOf(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    return XRenderCreatePicture(cairo_xlib_surface_get_display(surface), cairo_xlib_surface_get_drawable(surface),
-                                cairo_xlib_surface_get_xrender_format(surface), 0, nullptr);
-}
-
 void releaseSurfaces(KestrovaProgressBar* bar) {
+    BarState& self = stateOfBar(bar);
     // The thread's requests on the pictures are handled before they are freed.
-    if (bar->painter) bar->painter->stop();
-    if (bar->windowSurface) {
-        for (Picture* picture : {&bar->windowPicture, &bar->frameBufferPicture, &bar->trackLayerPicture,
-                                 &bar->segmentSpritePicture, &bar->trackMaskPicture}) {
-            if (*picture != None) XRenderFreePicture(xDisplayOf(bar), *picture);
-            *picture = None;
-        }
-    }
-    for (cairo_surface_t** surface :
-         {&bar->trackMask, &bar->segmentSprite, &bar->trackLayer, &bar->frameBuffer, &bar->windowSurface}) {
-        if (*surface) cairo_surface_destroy(*surface);
-        *surface = nullptr;
-    }
+    if (self.painter) self.painter->stop();
+    self.surfaces.reset();
 }
 
 // Makes the surfaces for the bar's window at its present size and scale, once; false where they
 // have no Render pictures to draw a frame with.
 bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int height, int scale) {
-    if (bar->windowSurface && bar->surfaceWidth == width && bar->surfaceHeight == height &&
-        bar->surfaceScale == scale) {
-        return bar->windowPicture != None;
+    BarState& self = stateOfBar(bar);
+    if (self.surfaces && self.surfaces->width == width && self.surfaces->height == height &&
+        self.surfaces->scale == scale) {
+        return static_cast<bool>(self.surfaces->windowPicture);
     }
     releaseSurfaces(bar);
-    bar->windowSurface = cairo_xlib_surface_create(
+    SweepSurfaces& surfaces = self.surfaces.emplace();
+    surfaces.window.reset(cairo_xlib_surface_create(
         gdk_x11_display_get_xdisplay(gdk_window_get_display(window)), gdk_x11_window_get_xid(window),
-        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), width * scale, height * scale);
-    cairo_surface_set_device_scale(bar->windowSurface, scale, scale);
-    bar->surfaceWidth = width;
-    bar->surfaceHeight = height;
-    bar->surfaceScale = scale;
-    const auto similar = [bar](cairo_content_t content, int w, int h) {
-        return cairo_surface_create_similar(bar->windowSurface, content, w, h);
+        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), width * scale, height * scale));
+    cairo_surface_set_device_scale(surfaces.window.get(), scale, scale);
+    surfaces.width = width;
+    surfaces.height = height;
+    surfaces.scale = scale;
+    const auto similar = [&surfaces](cairo_content_t content, int w, int h) {
+        return Surface(cairo_surface_create_similar(surfaces.window.get(), content, w, h));
     };
-    bar->frameBuffer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    surfaces.frameBuffer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
 
-    bar->trackLayer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
-    cairo_t* cr = cairo_create(bar->trackLayer);
+    surfaces.trackLayer = similar(CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_t* cr = cairo_create(surfaces.trackLayer.get());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColor(cr, backdropOf(bar));
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     capsule(cr, 0, width, height);
-    setColor(cr, bar->palette->track);
+    setColor(cr, self.palette->track);
     cairo_fill(cr);
     cairo_destroy(cr);
 
     const double segmentWidth = std::max(kestrova::platform::gtk::indeterminateSegmentLength * width,
                                          static_cast<double>(height));
-    bar->segmentSprite = similar(CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(std::ceil(segmentWidth)), height);
-    cr = cairo_create(bar->segmentSprite);
+    surfaces.segmentSprite = similar(CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(std::ceil(segmentWidth)), height);
+    cr = cairo_create(surfaces.segmentSprite.get());
     capsule(cr, 0, segmentWidth, height);
-    setColor(cr, bar->palette->fill);
+    setColor(cr, self.palette->fill);
     cairo_fill(cr);
     cairo_destroy(cr);
 
-    bar->trackMask = similar(CAIRO_CONTENT_ALPHA, width, height);
-    cr = cairo_create(bar->trackMask);
+    surfaces.trackMask = similar(CAIRO_CONTENT_ALPHA, width, height);
+    cr = cairo_create(surfaces.trackMask.get());
     capsule(cr, 0, width, height);
     cairo_fill(cr);
     cairo_destroy(cr);
-    if (cairo_surface_status(bar->windowSurface) != CAIRO_STATUS_SUCCESS) return false;
-    for (cairo_surface_t* surface : {bar->frameBuffer, bar->trackLayer, bar->segmentSprite, bar->trackMask}) {
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_XLIB || !cairo_xlib_surface_get_xrender_format(surface)) {
+    if (cairo_surface_status(surfaces.window.get()) != CAIRO_STATUS_SUCCESS) return false;
+    for (const Surface* surface :
+         {&surfaces.frameBuffer, &surfaces.trackLayer, &surfaces.segmentSprite, &surfaces.trackMask}) {
+        if (cairo_surface_status(surface->get()) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_get_type(surface->get()) != CAIRO_SURFACE_TYPE_XLIB ||
+            !cairo_xlib_surface_get_xrender_format(surface->get())) {
             return false;
         }
     }
-    bar->windowPicture = pictureOf(bar->windowSurface);
-    bar->frameBufferPicture = pictureOf(bar->frameBuffer);
-    bar->trackLayerPicture = pictureOf(bar->trackLayer);
-    bar->segmentSpritePicture = pictureOf(bar->segmentSprite);
-    bar->trackMaskPicture = pictureOf(bar->trackMask);
-    bar->segmentDeviceWidth = cairo_xlib_surface_get_width(bar->segmentSprite);
+    surfaces.windowPicture = RenderPicture(surfaces.window.get());
+    surfaces.frameBufferPicture = RenderPicture(surfaces.frameBuffer.get());
+    surfaces.trackLayerPicture = RenderPicture(surfaces.trackLayer.get());
+    surfaces.segmentSpritePicture = RenderPicture(surfaces.segmentSprite.get());
+    surfaces.trackMaskPicture = RenderPicture(surfaces.trackMask.get());
+    surfaces.segmentDeviceWidth = cairo_xlib_surface_get_width(surfaces.segmentSprite.get());
     return true;
 }
 
-// Draws one sweep frame straight into the bar's window: the track, the segment clipped by the
-// track's shape, then the finished frame in one copy. Only rectangles travel to the X server.
+// A frame's requests on the toolkit's connection.
+class XlibRequests final : public kestrova::platform::gtk::SweepFrameTarget {
+public:
+    explicit XlibRequests(Display* display) : display_(display) {}
+    void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
+                   int x, int width, int height) override {
+        XRenderComposite(display_, op == Operator::over ? PictOpOver : PictOpSrc, source, mask, destination, sourceX,
+                         0, x, 0, x, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+    void flush() override { XFlush(display_); }
+
+private:
+    Display* display_;
+};
+
+// Draws one sweep frame straight into the bar's window, as the painter thread does.
 void drawFrame(KestrovaProgressBar* bar) {
     GtkWidget* widget = GTK_WIDGET(bar);
     GdkWindow* window = gtk_widget_get_window(widget);
@@ -267,70 +358,43 @@ void drawFrame(KestrovaProgressBar* bar) {
         gtk_widget_queue_draw(widget);
         return;
     }
-
-    Display* display = xDisplayOf(bar);
-    const int deviceWidth = width * scale;
-    const int deviceHeight = height * scale;
-    XRenderComposite(display, PictOpSrc, bar->trackLayerPicture, None, bar->frameBufferPicture, 0, 0, 0, 0, 0, 0,
-                     deviceWidth, deviceHeight);
-    const TrackSpan span = currentSpan(bar);
-    if (span.end > 0 && span.start < 1) {
-        // Whole device pixels keep every copy on the X server's plain, untransformed path. The
-        // segment is clipped to the track: by the frame's edges, and by the track's shape.
-        const long x = std::lround(span.start * deviceWidth);
-        const long left = std::max(0L, x);
-        const long right = std::min(static_cast<long>(deviceWidth), x + bar->segmentDeviceWidth);
-        if (right > left) {
-            XRenderComposite(display, PictOpOver, bar->segmentSpritePicture, bar->trackMaskPicture,
-                             bar->frameBufferPicture, static_cast<int>(left - x), 0, static_cast<int>(left), 0,
-                             static_cast<int>(left), 0, static_cast<unsigned>(right - left),
-                             static_cast<unsigned>(deviceHeight));
-        }
-    }
-    XRenderComposite(display, PictOpSrc, bar->frameBufferPicture, None, bar->windowPicture, 0, 0, 0, 0, 0, 0,
-                     deviceWidth, deviceHeight);
-    XFlush(display);
+    const SweepSurfaces& surfaces = *bar->self->surfaces;
+    XlibRequests requests(surfaces.display());
+    drawSweepFrame(surfaces.pictures(), currentSpan(bar), requests);
 }
 
 // Gives the frames to the painter thread, made for the first sweep. False where no thread or
 // pictures can be had: the main loop's timer goes on drawing them.
 bool handOverToPainter(KestrovaProgressBar* bar) {
+    BarState& self = stateOfBar(bar);
     GtkWidget* widget = GTK_WIDGET(bar);
     GdkWindow* window = gtk_widget_get_window(widget);
-    if (bar->painterUnavailable || !window || !gdk_window_has_native(window) || !sweeps(bar)) return false;
+    if (self.painterUnavailable || !window || !gdk_window_has_native(window) || !sweeps(bar)) return false;
     const int scale = gtk_widget_get_scale_factor(widget);
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
     if (width <= 0 || height <= 0 || !ensureSurfaces(bar, window, width, height, scale)) return false;
-    if (!bar->painter) {
+    if (!self.painter) {
         GdkDisplay* display = gdk_window_get_display(window);
-        auto painter = kestrova::platform::gtk::SweepPainter::open(
+        self.painter = SweepPainter::open(
             gdk_display_get_name(display),
             std::chrono::milliseconds(kestrova::platform::gtk::progressBarFrameIntervalMilliseconds));
-        if (!painter) {
-            bar->painterUnavailable = true;
+        if (!self.painter) {
+            self.painterUnavailable = true;
             return false;
         }
-        bar->painter = painter.release();
     }
     // The pictures were made on the toolkit's connection: the other one may use them once the
     // server has them.
-    XSync(xDisplayOf(bar), False);
-    bar->painter->start(kestrova::platform::gtk::SweepPictures{
-                            static_cast<std::uint32_t>(bar->windowPicture),
-                            static_cast<std::uint32_t>(bar->frameBufferPicture),
-                            static_cast<std::uint32_t>(bar->trackLayerPicture),
-                            static_cast<std::uint32_t>(bar->segmentSpritePicture),
-                            static_cast<std::uint32_t>(bar->trackMaskPicture), width * scale, height * scale,
-                            bar->segmentDeviceWidth},
-                        bar->animationStart);
+    XSync(self.surfaces->display(), False);
+    self.painter->start(self.surfaces->pictures(), self.animationStart);
     return true;
 }
 
 gboolean frameDue(gpointer data) {
     KestrovaProgressBar* bar = asBar(data);
     if (handOverToPainter(bar)) {
-        bar->frameTimer = 0;
+        bar->self->frameTimer.forget();
         return G_SOURCE_REMOVE;
     }
     drawFrame(bar);
@@ -339,27 +403,51 @@ gboolean frameDue(gpointer data) {
 
 // The timer runs only while there is motion to show on screen.
 void updateFrameTimer(KestrovaProgressBar* bar) {
-    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar)) && !bar->toplevelUnmapped &&
-                        !bar->toplevelIconified && !bar->toplevelOnOtherWorkspace;
-    if (!wanted && bar->painter) bar->painter->stop();
-    if (wanted && bar->painter && bar->painter->isDrawing()) return;
+    BarState& self = stateOfBar(bar);
+    const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar)) &&
+                        !(self.toplevel && self.toplevel->hidesTheBar());
+    if (!wanted && self.painter) self.painter->stop();
+    if (wanted && self.painter && self.painter->isDrawing()) return;
     // The first frame, and the hand-over to the painter, come one interval after the map.
-    if (wanted && bar->frameTimer == 0) {
-        bar->frameTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, kestrova::platform::gtk::progressBarFrameIntervalMilliseconds,
-                                             frameDue, bar, nullptr);
-        g_source_set_name_by_id(bar->frameTimer, "kestrova progress frame");
-    } else if (!wanted && bar->frameTimer != 0) {
-        g_source_remove(bar->frameTimer);
-        bar->frameTimer = 0;
+    if (wanted && !self.frameTimer) {
+        const guint timer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, kestrova::platform::gtk::progressBarFrameIntervalMilliseconds, frameDue, bar, nullptr);
+        g_source_set_name_by_id(timer, "kestrova progress frame");
+        self.frameTimer.reset(timer);
+    } else if (!wanted && self.frameTimer) {
+        self.frameTimer.reset();
     }
 }
 
-// Widget
+// The toplevel
+
+ToplevelWatch::ToplevelWatch(KestrovaProgressBar* bar, GtkWidget* toplevel) : bar_(bar), toplevel_(toplevel) {
+    handlers_[0] = g_signal_connect(toplevel, "map-event", G_CALLBACK(mapped), this);
+    handlers_[1] = g_signal_connect(toplevel, "unmap-event", G_CALLBACK(unmappedEvent), this);
+    handlers_[2] = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(stateChanged), this);
+    handlers_[3] = g_signal_connect(toplevel, "property-notify-event", G_CALLBACK(propertyChanged), this);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    iconified_ = window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (window && GDK_IS_X11_WINDOW(window)) {
+        GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
+        gdk_window_set_events(window,
+                              static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
+        kestrova::platform::gtk::selectRootPropertyChanges(root);
+        gdk_window_add_filter(root, rootEvent, this);
+        rootWindow_ = root;
+    }
+    onOtherWorkspace_ = onOtherWorkspace();
+}
+
+ToplevelWatch::~ToplevelWatch() {
+    if (rootWindow_) gdk_window_remove_filter(rootWindow_, rootEvent, this);
+    for (const gulong handler : handlers_) g_signal_handler_disconnect(toplevel_, handler);
+}
 
 // Whether the window manager keeps the toplevel on a workspace other than the one shown. A window
 // on every workspace (0xffffffff), or one without either property, counts as shown.
-bool onOtherWorkspace(KestrovaProgressBar* bar) {
-    GdkWindow* window = bar->toplevel ? gtk_widget_get_window(bar->toplevel) : nullptr;
+bool ToplevelWatch::onOtherWorkspace() const {
+    GdkWindow* window = gtk_widget_get_window(toplevel_);
     if (!window || !GDK_IS_X11_WINDOW(window)) return false;
     GdkDisplay* display = gdk_window_get_display(window);
     const std::optional<unsigned long> workspace =
@@ -369,84 +457,57 @@ bool onOtherWorkspace(KestrovaProgressBar* bar) {
     return workspace && current && *workspace != 0xffffffffUL && *workspace != *current;
 }
 
-gboolean toplevelMapped(GtkWidget*, GdkEvent*, gpointer data) {
-    KestrovaProgressBar* bar = asBar(data);
-    bar->toplevelUnmapped = false;
-    bar->toplevelOnOtherWorkspace = onOtherWorkspace(bar);
-    updateFrameTimer(bar);
+gboolean ToplevelWatch::mapped(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* watch = static_cast<ToplevelWatch*>(data);
+    watch->unmapped_ = false;
+    watch->onOtherWorkspace_ = watch->onOtherWorkspace();
+    updateFrameTimer(watch->bar_);
     return FALSE;
 }
 
-gboolean toplevelUnmappedEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    KestrovaProgressBar* bar = asBar(data);
-    bar->toplevelUnmapped = true;
-    updateFrameTimer(bar);
+gboolean ToplevelWatch::unmappedEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* watch = static_cast<ToplevelWatch*>(data);
+    watch->unmapped_ = true;
+    updateFrameTimer(watch->bar_);
     return FALSE;
 }
 
-gboolean toplevelStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    KestrovaProgressBar* bar = asBar(data);
-    bar->toplevelIconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    updateFrameTimer(bar);
+gboolean ToplevelWatch::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* watch = static_cast<ToplevelWatch*>(data);
+    watch->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    updateFrameTimer(watch->bar_);
     return FALSE;
 }
 
-void workspacesMayHaveChanged(KestrovaProgressBar* bar) {
-    const bool other = onOtherWorkspace(bar);
-    if (other == bar->toplevelOnOtherWorkspace) return;
-    bar->toplevelOnOtherWorkspace = other;
-    updateFrameTimer(bar);
+void ToplevelWatch::workspacesMayHaveChanged() {
+    const bool other = onOtherWorkspace();
+    if (other == onOtherWorkspace_) return;
+    onOtherWorkspace_ = other;
+    updateFrameTimer(bar_);
 }
 
-gboolean toplevelPropertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
-    if (event->atom == gdk_atom_intern_static_string("_NET_WM_DESKTOP")) workspacesMayHaveChanged(asBar(data));
+gboolean ToplevelWatch::propertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
+    if (event->atom == gdk_atom_intern_static_string("_NET_WM_DESKTOP")) {
+        static_cast<ToplevelWatch*>(data)->workspacesMayHaveChanged();
+    }
     return FALSE;
 }
 
 // The root window's property changes reach GDK's event filters only.
-GdkFilterReturn rootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+GdkFilterReturn ToplevelWatch::rootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     const auto* event = static_cast<const XEvent*>(native);
     if (event->type == PropertyNotify && event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_CURRENT_DESKTOP")) {
-        workspacesMayHaveChanged(asBar(data));
+        static_cast<ToplevelWatch*>(data)->workspacesMayHaveChanged();
     }
     return GDK_FILTER_CONTINUE;
 }
 
+// Widget
+
 void watchToplevel(KestrovaProgressBar* bar) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(bar));
     if (!gtk_widget_is_toplevel(toplevel)) return;
-    bar->toplevel = toplevel;
-    bar->toplevelHandlers[0] = g_signal_connect(toplevel, "map-event", G_CALLBACK(toplevelMapped), bar);
-    bar->toplevelHandlers[1] = g_signal_connect(toplevel, "unmap-event", G_CALLBACK(toplevelUnmappedEvent), bar);
-    bar->toplevelHandlers[2] = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(toplevelStateChanged), bar);
-    bar->toplevelHandlers[3] =
-        g_signal_connect(toplevel, "property-notify-event", G_CALLBACK(toplevelPropertyChanged), bar);
-    GdkWindow* window = gtk_widget_get_window(toplevel);
-    bar->toplevelIconified = window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    bar->toplevelUnmapped = false;
-    if (window && GDK_IS_X11_WINDOW(window)) {
-        GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
-        gdk_window_set_events(window,
-                              static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
-        kestrova::platform::gtk::selectRootPropertyChanges(root);
-        gdk_window_add_filter(root, rootEvent, bar);
-        bar->rootWindow = root;
-    }
-    bar->toplevelOnOtherWorkspace = onOtherWorkspace(bar);
-}
-
-void unwatchToplevel(KestrovaProgressBar* bar) {
-    if (!bar->toplevel) return;
-    if (bar->rootWindow) gdk_window_remove_filter(bar->rootWindow, rootEvent, bar);
-    bar->rootWindow = nullptr;
-    for (gulong& handler : bar->toplevelHandlers) {
-        g_signal_handler_disconnect(bar->toplevel, handler);
-        handler = 0;
-    }
-    bar->toplevel = nullptr;
-    bar->toplevelUnmapped = false;
-    bar->toplevelIconified = false;
-    bar->toplevelOnOtherWorkspace = false;
+    bar->self->toplevel = std::make_unique<ToplevelWatch>(bar, toplevel);
 }
 
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
@@ -478,7 +539,7 @@ void realize(GtkWidget* widget) {
 }
 
 void unrealize(GtkWidget* widget) {
-    unwatchToplevel(asBar(widget));
+    asBar(widget)->self->toplevel.reset();
     releaseSurfaces(asBar(widget));
     GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->unrealize(widget);
 }
@@ -511,17 +572,19 @@ void unmap(GtkWidget* widget) {
 }
 
 void destroy(GtkWidget* widget) {
-    KestrovaProgressBar* bar = asBar(widget);
-    if (bar->frameTimer != 0) {
-        g_source_remove(bar->frameTimer);
-        bar->frameTimer = 0;
-    }
-    delete bar->painter;
-    bar->painter = nullptr;
+    BarState& self = stateOfBar(asBar(widget));
+    self.frameTimer.reset();
+    self.painter.reset();
     GTK_WIDGET_CLASS(kestrova_progress_bar_parent_class)->destroy(widget);
 }
 
+void finalize(GObject* object) {
+    delete std::exchange(asBar(object)->self, nullptr);
+    G_OBJECT_CLASS(kestrova_progress_bar_parent_class)->finalize(object);
+}
+
 void kestrova_progress_bar_class_init(KestrovaProgressBarClass* barClass) {
+    G_OBJECT_CLASS(barClass)->finalize = finalize;
     auto* widgetClass = GTK_WIDGET_CLASS(barClass);
     widgetClass->draw = draw;
     widgetClass->realize = realize;
@@ -530,123 +593,13 @@ void kestrova_progress_bar_class_init(KestrovaProgressBarClass* barClass) {
     widgetClass->map = map;
     widgetClass->unmap = unmap;
     widgetClass->destroy = destroy;
-    gtk_widget_class_set_accessible_type(widgetClass, kestrova_progress_bar_accessible_get_type());
+    gtk_widget_class_set_accessible_type(widgetClass, kestrova::platform::gtk::progressBarAccessibleType(stateOf));
     gtk_widget_class_set_css_name(widgetClass, "progressbar");
 }
 
 void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
     gtk_widget_set_has_window(GTK_WIDGET(bar), TRUE);
-    bar->state = ProgressBarState{};
-    bar->palette = nullptr;
-    bar->animationStart = g_get_monotonic_time();
-    bar->frameTimer = 0;
-    bar->windowSurface = nullptr;
-    bar->frameBuffer = nullptr;
-    bar->trackLayer = nullptr;
-    bar->segmentSprite = nullptr;
-    bar->trackMask = nullptr;
-    bar->windowPicture = None;
-    bar->frameBufferPicture = None;
-    bar->trackLayerPicture = None;
-    bar->segmentSpritePicture = None;
-    bar->trackMaskPicture = None;
-    bar->segmentDeviceWidth = 0;
-    bar->painter = nullptr;
-    bar->painterUnavailable = false;
-    bar->toplevel = nullptr;
-    bar->rootWindow = nullptr;
-    for (gulong& handler : bar->toplevelHandlers) handler = 0;
-    bar->toplevelUnmapped = false;
-    bar->toplevelIconified = false;
-    bar->toplevelOnOtherWorkspace = false;
-    bar->surfaceWidth = 0;
-    bar->surfaceHeight = 0;
-    bar->surfaceScale = 0;
-}
-
-// Accessibility
-
-void accessibleInitialize(AtkObject* accessible, gpointer data) {
-    ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->initialize(accessible, data);
-    accessible->role = ATK_ROLE_PROGRESS_BAR;
-}
-
-AtkStateSet* accessibleStates(AtkObject* accessible) {
-    AtkStateSet* states = ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->ref_state_set(accessible);
-    if (const KestrovaProgressBar* bar = barOf(accessible); bar && bar->state.indeterminate) {
-        atk_state_set_add_state(states, ATK_STATE_INDETERMINATE);
-    }
-    return states;
-}
-
-void kestrova_progress_bar_accessible_class_init(KestrovaProgressBarAccessibleClass* accessibleClass) {
-    auto* objectClass = ATK_OBJECT_CLASS(accessibleClass);
-    objectClass->initialize = accessibleInitialize;
-    objectClass->ref_state_set = accessibleStates;
-}
-
-void kestrova_progress_bar_accessible_init(KestrovaProgressBarAccessible*) {}
-
-void setDouble(GValue* value, double number) {
-    memset(value, 0, sizeof(GValue));
-    g_value_init(value, G_TYPE_DOUBLE);
-    g_value_set_double(value, number);
-}
-
-void currentValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.value : 0);
-}
-
-void minimumValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.minimum : 0);
-}
-
-void maximumValue(AtkValue* accessible, GValue* value) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    setDouble(value, bar ? bar->state.maximum : 0);
-}
-
-void minimumIncrement(AtkValue*, GValue* value) { setDouble(value, 0); }
-
-void valueAndText(AtkValue* accessible, double* value, char** text) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    if (value) *value = bar ? bar->state.value : 0;
-    if (text) *text = nullptr;
-}
-
-AtkRange* range(AtkValue* accessible) {
-    const KestrovaProgressBar* bar = barOf(accessible);
-    return bar ? atk_range_new(bar->state.minimum, bar->state.maximum, nullptr) : nullptr;
-}
-
-double increment(AtkValue*) { return 0; }
-
-void valueInterfaceInit(AtkValueIface* iface) {
-    iface->get_current_value = currentValue;
-    iface->get_minimum_value = minimumValue;
-    iface->get_maximum_value = maximumValue;
-    iface->get_minimum_increment = minimumIncrement;
-    iface->get_value_and_text = valueAndText;
-    iface->get_range = range;
-    iface->get_increment = increment;
-}
-
-// The accessibility bridge sends the value a property change carries. A plain notification of
-// "accessible-value" carries AtkObject's own, long unused value property, which is always 0.
-void announceValue(AtkObject* accessible, double previous, double current) {
-    AtkPropertyValues values{};
-    values.property_name = "accessible-value";
-    g_value_init(&values.old_value, G_TYPE_DOUBLE);
-    g_value_set_double(&values.old_value, previous);
-    g_value_init(&values.new_value, G_TYPE_DOUBLE);
-    g_value_set_double(&values.new_value, current);
-    g_signal_emit_by_name(accessible, "property-change::accessible-value", &values, nullptr);
-    g_value_unset(&values.old_value);
-    g_value_unset(&values.new_value);
-    // The interface's own signal, for clients that follow it.
-    g_signal_emit_by_name(accessible, "value-changed", current, nullptr);
+    bar->self = new BarState;
 }
 
 } // namespace
@@ -655,31 +608,25 @@ namespace kestrova::platform::gtk {
 
 GtkWidget* progressBarNew(const Palette& palette) {
     auto* bar = asBar(g_object_new(kestrova_progress_bar_get_type(), nullptr));
-    bar->palette = &palette;
+    bar->self->palette = &palette;
     return GTK_WIDGET(bar);
 }
 
 void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
     KestrovaProgressBar* bar = asBar(widget);
-    if (bar->state == state) return;
-    const ProgressBarState previous = bar->state;
+    BarState& self = stateOfBar(bar);
+    if (self.state == state) return;
+    const ProgressBarState previous = self.state;
     const bool startsSweeping = !sweeps(bar) && state.indeterminate && state.animating;
-    bar->state = state;
-    if (startsSweeping) bar->animationStart = g_get_monotonic_time();
+    self.state = state;
+    if (startsSweeping) self.animationStart = g_get_monotonic_time();
     updateFrameTimer(bar);
     gtk_widget_queue_draw(widget);
-
-    AtkObject* accessible = gtk_widget_get_accessible(widget);
-    if (previous.value != state.value || previous.minimum != state.minimum || previous.maximum != state.maximum) {
-        announceValue(accessible, previous.value, state.value);
-    }
-    if (previous.indeterminate != state.indeterminate) {
-        atk_object_notify_state_change(accessible, ATK_STATE_INDETERMINATE, state.indeterminate);
-    }
+    announceProgressBarChange(widget, previous, state);
 }
 
 void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
-    asBar(widget)->palette = &palette;
+    asBar(widget)->self->palette = &palette;
     releaseSurfaces(asBar(widget));
     updateFrameTimer(asBar(widget));
     gtk_widget_queue_draw(widget);

@@ -50,38 +50,38 @@ SweepPainter::SweepPainter(xcb_connection_t* connection, std::chrono::millisecon
 
 SweepPainter::~SweepPainter() {
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         quit_ = true;
         drawing_ = false;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
     if (thread_.joinable()) thread_.join();
     xcb_disconnect(connection_);
 }
 
 void SweepPainter::start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         pictures_ = pictures;
         sweepStart_ = sweepStartMicroseconds;
         drawing_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void SweepPainter::stop() {
     {
-        std::unique_lock lock(mutex_);
+        MutexLock lock(mutex_);
         if (!drawing_ && idle_) return;
         drawing_ = false;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return idle_; });
+        changed_.notifyAll();
+        while (!idle_) changed_.wait(lock);
     }
     waitForServer();
 }
 
 bool SweepPainter::isDrawing() const {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     return drawing_;
 }
 
@@ -111,13 +111,13 @@ void SweepPainter::waitForServer() {
 
 void SweepPainter::run() {
     using Clock = std::chrono::steady_clock;
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     Clock::time_point deadline = Clock::now();
     while (!quit_) {
         if (!drawing_) {
             idle_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return drawing_ || quit_; });
+            changed_.notifyAll();
+            while (!drawing_ && !quit_) changed_.wait(lock);
             deadline = Clock::now();
             continue;
         }
@@ -128,38 +128,36 @@ void SweepPainter::run() {
         drawFrame(pictures, sweepStart);
         lock.lock();
         idle_ = true;
-        changed_.notify_all();
+        changed_.notifyAll();
         deadline += frameInterval_;
         // After a stall the next frame comes one interval later, not in a burst.
         if (const Clock::time_point now = Clock::now(); deadline < now) deadline = now + frameInterval_;
-        changed_.wait_until(lock, deadline, [this] { return !drawing_ || quit_; });
+        while (drawing_ && !quit_ && changed_.waitUntil(lock, deadline)) {
+        }
     }
     idle_ = true;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void SweepPainter::drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
-    const auto width = static_cast<std::uint16_t>(pictures.width);
-    const auto height = static_cast<std::uint16_t>(pictures.height);
-    xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, pictures.trackLayer, XCB_NONE, pictures.frameBuffer, 0,
-                         0, 0, 0, 0, 0, width, height);
-    const double elapsed = static_cast<double>(g_get_monotonic_time() - sweepStartMicroseconds) / 1e6;
-    const TrackSpan span = indeterminateSpan(elapsed);
-    if (span.end > 0 && span.start < 1) {
-        // As the main thread's frame: whole device pixels, the segment clipped to the track.
-        const long x = std::lround(span.start * pictures.width);
-        const long left = std::max(0L, x);
-        const long right = std::min(static_cast<long>(pictures.width), x + pictures.segmentWidth);
-        if (right > left) {
-            xcb_render_composite(connection_, XCB_RENDER_PICT_OP_OVER, pictures.segmentSprite, pictures.trackMask,
-                                 pictures.frameBuffer, static_cast<std::int16_t>(left - x), 0,
-                                 static_cast<std::int16_t>(left), 0, static_cast<std::int16_t>(left), 0,
-                                 static_cast<std::uint16_t>(right - left), height);
+    // The frame's requests on this thread's own connection.
+    class Requests final : public SweepFrameTarget {
+    public:
+        explicit Requests(xcb_connection_t* connection) : connection_(connection) {}
+        void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
+                       int x, int width, int height) override {
+            xcb_render_composite(connection_, op == Operator::over ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC,
+                                 source, mask, destination, static_cast<std::int16_t>(sourceX), 0,
+                                 static_cast<std::int16_t>(x), 0, static_cast<std::int16_t>(x), 0,
+                                 static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
         }
-    }
-    xcb_render_composite(connection_, XCB_RENDER_PICT_OP_SRC, pictures.frameBuffer, XCB_NONE, pictures.window, 0, 0,
-                         0, 0, 0, 0, width, height);
-    xcb_flush(connection_);
+        void flush() override { xcb_flush(connection_); }
+
+    private:
+        xcb_connection_t* connection_;
+    } requests(connection_);
+    const double elapsed = static_cast<double>(g_get_monotonic_time() - sweepStartMicroseconds) / 1e6;
+    drawSweepFrame(pictures, indeterminateSpan(elapsed), requests);
 }
 
 } // namespace kestrova::platform::gtk

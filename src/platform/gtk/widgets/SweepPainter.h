@@ -8,28 +8,17 @@
 // bound holds it no longer.
 #pragma once
 
+#include "platform/Mutex.h"
+#include "platform/gtk/widgets/SweepFrame.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 typedef struct xcb_connection_t xcb_connection_t;
 
 namespace kestrova::platform::gtk {
-
-// Server-side ids and device-pixel sizes of what a sweep frame is drawn with.
-struct SweepPictures {
-    std::uint32_t window = 0;
-    std::uint32_t frameBuffer = 0;
-    std::uint32_t trackLayer = 0;
-    std::uint32_t segmentSprite = 0;
-    std::uint32_t trackMask = 0;
-    int width = 0;
-    int height = 0;
-    int segmentWidth = 0;
-};
 
 class SweepPainter {
 public:
@@ -42,26 +31,28 @@ public:
     // Draws a frame at every interval until stop(), the sweep's position taken from the monotonic
     // time `sweepStartMicroseconds` (g_get_monotonic_time's clock). The pictures must exist on
     // the server already (the main connection synced).
-    void start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
-    void stop();
-    bool isDrawing() const;
+    void start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) EXCLUDES(mutex_);
+    void stop() EXCLUDES(mutex_);
+    bool isDrawing() const EXCLUDES(mutex_);
 
 private:
     SweepPainter(xcb_connection_t* connection, std::chrono::milliseconds frameInterval);
-    void run();
+    void run() EXCLUDES(mutex_);
     void drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
     void waitForServer();
 
+    // The thread's while it draws, the main thread's while the thread is idle (stop() waits for
+    // that): no lock is needed, since no request is sent while the other side may send one.
     xcb_connection_t* connection_;
     const std::chrono::milliseconds frameInterval_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    SweepPictures pictures_;
-    std::int64_t sweepStart_ = 0;
-    bool drawing_ = false;
+    mutable Mutex mutex_;
+    Condition changed_;
+    SweepPictures pictures_ GUARDED_BY(mutex_);
+    std::int64_t sweepStart_ GUARDED_BY(mutex_) = 0;
+    bool drawing_ GUARDED_BY(mutex_) = false;
     // The thread is between frames or waiting: it sends nothing until it next looks at drawing_.
-    bool idle_ = true;
-    bool quit_ = false;
+    bool idle_ GUARDED_BY(mutex_) = true;
+    bool quit_ GUARDED_BY(mutex_) = false;
     std::thread thread_;
 };
 

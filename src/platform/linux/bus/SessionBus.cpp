@@ -1,6 +1,7 @@
 #include "platform/linux/bus/SessionBus.h"
 
 #include "platform/linux/bus/BusProbe.h"
+#include "platform/linux/process/FoundEnvironment.h"
 
 #include <glib.h>
 
@@ -72,6 +73,7 @@ std::vector<InheritedVariable> variablesNotToInherit() {
     } else if (sessionBusAutolaunchRefused()) {
         variables.push_back({addressVariable, std::nullopt});
     }
+    for (const FoundVariable& found : foundVariables()) variables.push_back({found.name, found.value});
     return variables;
 }
 

@@ -44,8 +44,9 @@ struct InheritedVariable {
 };
 
 // The variables of the presenter's own start that a program it starts must not take for its own:
-// its startup tokens (left out), and the bus address where refuseSessionBusAutolaunch or
-// refuseSilentSessionBus replaced the desktop's (given back as the desktop gave it).
+// its startup tokens (left out), the bus address where refuseSessionBusAutolaunch or
+// refuseSilentSessionBus replaced the desktop's (given back as the desktop gave it), and the
+// variables the start set for itself (foundVariables, given back as found).
 std::vector<InheritedVariable> variablesNotToInherit();
 
 } // namespace kestrova::platform

@@ -12,7 +12,7 @@ gboolean GLibMainQueue::drain(gpointer data) {
     auto& pending = *static_cast<Pending*>(data);
     std::deque<std::function<void()>> batch;
     {
-        const std::lock_guard lock(pending.mutex);
+        const MutexLock lock(pending.mutex);
         batch.swap(pending.blocks);
         pending.drainScheduled = false;
     }
@@ -24,7 +24,7 @@ void GLibMainQueue::releasePending(gpointer data) {
     auto& pending = *static_cast<Pending*>(data);
     // Declared before the lock, so the last reference goes (and the mutex with it) after unlocking.
     std::shared_ptr<Pending> released;
-    const std::lock_guard lock(pending.mutex);
+    const MutexLock lock(pending.mutex);
     if (--pending.sources == 0) released = std::move(pending.keptAlive);
 }
 
@@ -33,7 +33,7 @@ GLibMainQueue::GLibMainQueue() : pending_(std::make_shared<Pending>()) {}
 void GLibMainQueue::async(std::function<void()> block) {
     bool scheduleDrain = false;
     {
-        const std::lock_guard lock(pending_->mutex);
+        const MutexLock lock(pending_->mutex);
         pending_->blocks.push_back(std::move(block));
         scheduleDrain = !pending_->drainScheduled;
         pending_->drainScheduled = true;

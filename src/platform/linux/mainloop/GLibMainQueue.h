@@ -1,6 +1,7 @@
 // The main dispatch queue on GLib's default main context.
 #pragma once
 
+#include "platform/Mutex.h"
 #include "platform/RunLoop.h"
 
 #include <glib.h>
@@ -8,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace kestrova::platform::glib {
 
@@ -24,11 +24,11 @@ private:
     // thread queued a block, and find everything else under its mutex: GLib's own locks order
     // the hand-over as well, but a thread checker does not see them.
     struct Pending {
-        std::mutex mutex;
-        std::deque<std::function<void()>> blocks;
-        bool drainScheduled = false;
-        int sources = 0;
-        std::shared_ptr<Pending> keptAlive;
+        Mutex mutex;
+        std::deque<std::function<void()>> blocks GUARDED_BY(mutex);
+        bool drainScheduled GUARDED_BY(mutex) = false;
+        int sources GUARDED_BY(mutex) = 0;
+        std::shared_ptr<Pending> keptAlive GUARDED_BY(mutex);
     };
     static gboolean drain(gpointer pending);
     static void releasePending(gpointer pending);

@@ -7,12 +7,11 @@
 #include "platform/linux/workspace/DesktopOpenFailure.h"
 #include "platform/linux/process/ProcessHandle.h"
 #include "platform/linux/bus/SessionBus.h"
+#include "platform/Mutex.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <future>
 #include <map>
-#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <system_error>
@@ -38,6 +37,8 @@ OpenOutcome failed(const std::string& path, const OpenFailure& failure) {
 
 // The process last started for each path, while it may still run, and the paths being started now.
 class DesktopWorkspace::StartedApplications {
+    // Read and written under the mutex_ below, which the thread-safety analysis cannot name from
+    // here.
     struct Pending {
         bool finished = false;
         bool abandoned = false;
@@ -79,7 +80,7 @@ public:
     // The process started for the path when it still runs, the outcome of the start that was
     // pending when this was asked, or else the claim to start it.
     std::variant<RunningApplication, OpenOutcome, Claim> runningOrClaim(const std::string& path) {
-        std::unique_lock lock(mutex_);
+        MutexLock lock(mutex_);
         for (;;) {
             forgetEnded();
             const auto found = entries_.find(path);
@@ -91,7 +92,7 @@ public:
                 return RunningApplication{found->second.processIdentifier};
             }
             const std::shared_ptr<Pending> pending = found->second.pending;
-            changed_.wait(lock, [&] { return pending->finished || pending->abandoned; });
+            while (!pending->finished && !pending->abandoned) changed_.wait(lock);
             if (pending->finished) {
                 return pending->outcome;
             }
@@ -107,13 +108,13 @@ private:
 
     // Drops the processes that have ended, so that the next open starts the application again and
     // no handle stays open for a program long gone.
-    void forgetEnded() {
+    void forgetEnded() REQUIRES(mutex_) {
         std::erase_if(entries_, [](const auto& entry) { return !entry.second.pending && entry.second.process.hasExited(); });
     }
 
     void finish(const std::string& path, const OpenOutcome& outcome, int processIdentifier, ProcessHandle process) {
         {
-            const std::lock_guard lock(mutex_);
+            const MutexLock lock(mutex_);
             const auto found = entries_.find(path);
             if (found == entries_.end()) {
                 return;
@@ -128,12 +129,12 @@ private:
                 found->second = Entry{nullptr, processIdentifier, std::move(process)};
             }
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
 
     void abandon(const std::string& path) {
         {
-            const std::lock_guard lock(mutex_);
+            const MutexLock lock(mutex_);
             const auto found = entries_.find(path);
             if (found == entries_.end()) {
                 return;
@@ -141,29 +142,29 @@ private:
             found->second.pending->abandoned = true;
             entries_.erase(found);
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, Entry> entries_;
+    Mutex mutex_;
+    Condition changed_;
+    std::map<std::string, Entry> entries_ GUARDED_BY(mutex_);
 };
 
 // Whether a reveal is under way: a press meanwhile is answered by that reveal.
 class DesktopWorkspace::Reveals {
 public:
     bool begin() {
-        const std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         return !std::exchange(pending_, true);
     }
     void end() {
-        const std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         pending_ = false;
     }
 
 private:
-    std::mutex mutex_;
-    bool pending_ = false;
+    Mutex mutex_;
+    bool pending_ GUARDED_BY(mutex_) = false;
 };
 
 namespace {
