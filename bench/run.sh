@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 # The default preset builds the presenter and the benchmark's own programs (bench/CMakeLists.txt).
 cmake --preset default >/dev/null
 cmake --build --preset default --target KestrovaUpdatePresenter window_probe pulse_window startup_trace

@@ -7,9 +7,11 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
-bash scripts/setup.sh
+bash scripts/setup.sh demo
 if [ ! -f build/build.ninja ]; then
-  cmake --preset default
+  # The program alone: the demo installs neither the tests' nor the benchmark's libraries.
+  # scripts/test.sh configures the same build again with them, keeping what is built.
+  cmake --preset default -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH_TOOLS=OFF
 fi
 cmake --build --preset default --target KestrovaUpdatePresenter
 

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests, the demo and the benchmark need.
+# Installs the Debian packages for one purpose:
+#   scripts/setup.sh demo    what scripts/demo.sh needs: the program's build and a private X server
+#   scripts/setup.sh [test]  that and everything the tests and the benchmark need
 # Packages already installed are left alone, so a second run is quick.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+case "${1:-test}" in
+  demo) lists=(demo) ;;
+  test) lists=(demo test) ;;
+  *) echo "usage: $0 [demo | test]" >&2; exit 64 ;;
+esac
 
 # The release's number; testing and unstable have none and count as newer than every release.
 release=$( (. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") | cut -d. -f1)
@@ -15,15 +22,18 @@ for_this_release() {
   case "$condition" in
     '>='*) [ "$release" -ge "${condition#>=}" ] ;;
     '<'*) [ "$release" -lt "${condition#<}" ] ;;
-    *) echo "scripts/packages.txt: unknown release condition '$condition'" >&2; exit 1 ;;
+    *) echo "$list: unknown release condition '$condition'" >&2; exit 1 ;;
   esac
 }
 
 wanted=()
-while read -r package condition _; do
-  case "$package" in '' | '#'*) continue ;; esac
-  if for_this_release "$condition"; then wanted+=("$package"); fi
-done < "$here/packages.txt"
+for name in "${lists[@]}"; do
+  list=$here/packages/$name.txt
+  while read -r package condition _; do
+    case "$package" in '' | '#'*) continue ;; esac
+    if for_this_release "$condition"; then wanted+=("$package"); fi
+  done < "$list"
+done
 
 missing=()
 for package in "${wanted[@]}"; do

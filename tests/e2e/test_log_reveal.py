@@ -110,7 +110,7 @@ def _other_file_managers_on_the_bus():
             and "/caja " not in service.read_text(errors="replace")]
 
 
-@pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages.txt installs it)")
+@pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages/test.txt installs it)")
 @pytest.mark.skipif(bool(_other_file_managers_on_the_bus()),
                     reason="the bus may start another file manager than Caja: %s" % _other_file_managers_on_the_bus())
 def test_caja_that_leaves_without_answering_still_shows_the_folder(launch, desktop, session_dir, tmp_path):
