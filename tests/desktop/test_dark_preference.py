@@ -1,7 +1,7 @@
 """The window keeps its light appearance when the desktop prefers dark.
 
-Each preference is checked twice: a stock GTK dialog (zenity) under it must turn dark, so the
-preference is known to be in force, and the presenter's window must look exactly as without it.
+Each preference is checked twice: a stock GTK 3 dialog under it must turn dark, so the preference
+is known to be in force, and the presenter's window must look exactly as without it.
 GTK 3 itself does not read GSettings' color-scheme; that case guards against the window reading it.
 """
 from pathlib import Path
@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from presenter_window import LIGHT, failure_display
-from harness.desktop import Desktop
+from harness.desktop import SYSTEM_PYTHON, Desktop
 from harness.screenshots import capture as capture_window
 from harness.waiting import STARTUP_TIMEOUT, wait_for
 
@@ -46,8 +46,15 @@ PREFERENCES = {"GTK_THEME": gtk_theme, "settings.ini": settings_ini, "color-sche
 SEEN_BY_GTK = {"GTK_THEME", "settings.ini", "all"}
 
 
+# A stock GTK 3 message dialog: the toolkit the presenter is built with. (Debian 13's zenity is
+# built on GTK 4 and libadwaita, which follow these preferences in their own way.)
+STOCK_DIALOG = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
+                "dialog = Gtk.MessageDialog(message_type=Gtk.MessageType.INFO, buttons=Gtk.ButtonsType.OK, "
+                "text='kestrova'); dialog.run()")
+
+
 def stock_dialog_background(desktop, env, work_dir):
-    dialog = desktop.spawn(["zenity", "--info", "--text", "kestrova"], log_name="zenity", env=env)
+    dialog = desktop.spawn([SYSTEM_PYTHON, "-c", STOCK_DIALOG], log_name="stock-dialog", env=env)
     window = wait_for(lambda: (desktop.windows_of(dialog) or [None])[-1], STARTUP_TIMEOUT,
                       what="the stock dialog's window")
     # A dialog's first frames may still be unstyled: take its background once it stands still.
