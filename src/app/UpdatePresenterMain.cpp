@@ -14,6 +14,7 @@ void UpdatePresenterMain::main(const std::vector<std::string_view>& arguments,
         platform::exitProcess(badArgumentsExitStatus);
     }
     std::shared_ptr<platform::Application> application = sharedApplication();
+    application->setAppearance(platform::Appearance::light);
     application->setActivationPolicy(platform::ActivationPolicy::accessory);
     // This reference keeps the delegate alive; the application's own link to it is weak.
     auto delegate = std::make_shared<PresenterAppDelegate>(*parsed, *application);

@@ -12,6 +12,7 @@
 
 namespace kestrova::platform {
 
+enum class Appearance { light };
 enum class ActivationPolicy { regular, accessory };
 // The one kind of request for the user's attention the program makes: to be looked at, without
 // taking the keyboard from whatever the user is typing into.
@@ -23,6 +24,8 @@ class Application {
 public:
     virtual ~Application() = default;
 
+    // Accepted and dropped: every backend draws the light look whatever the desktop prefers.
+    void setAppearance(Appearance) {}
     // An accessory application shows no taskbar entry of its own but can show and activate windows.
     virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     // Not an owning reference: the caller keeps the delegate alive while the loop runs.
@@ -37,8 +40,12 @@ public:
     virtual void requestUserAttention(AttentionRequest request) = 0;
     virtual std::shared_ptr<const Image> applicationIconImage() const = 0;
 
-    // A new window, or none when no window can be made (for instance with no display).
-    virtual std::shared_ptr<Window> makeWindow(Rect contentRect) = 0;
+    // A new window, or none when no window can be made (for instance with no display). The style
+    // mask, the backing store and the deferral are accepted and dropped: every backend makes the
+    // same undecorated window of a fixed size, and puts it on screen only when it is first ordered
+    // front.
+    virtual std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                               Deferral deferral) = 0;
 
     virtual RunLoop& mainRunLoop() = 0;
     // Shared so that a completion on another thread can hold the queue weakly (see MainQueue).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AcceptedAndDropped.h"
 #include "platform/FileURL.h"
 
 #include <functional>
@@ -8,6 +9,12 @@
 #include <vector>
 
 namespace kestrova::platform {
+
+struct OpenConfiguration {
+    // Accepted and dropped: whether a started application comes to the front is the desktop's
+    // choice, from the start-up notification its launch may carry.
+    AcceptedAndDropped<bool> activates;
+};
 
 // The process that an open request started.
 struct RunningApplication {
@@ -35,7 +42,8 @@ public:
 
     // Returns at once. The completion runs later, possibly on another thread, with an error or
     // none; no error means the application has started.
-    virtual void openApplication(const FileURL& application, OpenCompletion completion) = 0;
+    virtual void openApplication(const FileURL& application, const OpenConfiguration& configuration,
+                                 OpenCompletion completion) = 0;
 
     // Shows the file browser with the items selected.
     virtual void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) = 0;

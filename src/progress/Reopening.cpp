@@ -12,8 +12,10 @@ void PresenterAppDelegate::retryOpenApp() {
     if (titleLabel) titleLabel->setStringValue(progress::reopeningTitle);
     if (detailLabel) detailLabel->setStringValue(progress::reopeningDetail);
 
+    platform::OpenConfiguration configuration;
+    configuration.activates = true;
     application_.workspace().openApplication(
-        arguments.appURL,
+        arguments.appURL, configuration,
         // This may run on any thread, even after the application has gone: it holds the delegate
         // and the main queue weakly and only hands the outcome to the queue.
         [weakSelf = weak_from_this(), weakQueue = std::weak_ptr(application_.mainQueue())](

@@ -55,7 +55,7 @@ void ReplayApplication::setDelegate(std::weak_ptr<ApplicationDelegate> delegate)
     inner_.setDelegate(std::move(delegate));
 }
 
-std::shared_ptr<Window> ReplayApplication::makeWindow(Rect contentRect) {
+std::shared_ptr<Window> ReplayApplication::makeWindow(Rect contentRect, WindowStyleMask, BackingStore, Deferral) {
     window_ = std::make_shared<Window>(contentRect, std::make_unique<ReplayWindowPeer>(recorder_));
     return window_;
 }

@@ -30,7 +30,9 @@ public:
     std::shared_ptr<const platform::Image> applicationIconImage() const override {
         return inner_.applicationIconImage();
     }
-    std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect) override;
+    std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect, platform::WindowStyleMask styleMask,
+                                                 platform::BackingStore backing,
+                                                 platform::Deferral deferral) override;
     platform::RunLoop& mainRunLoop() override { return inner_.mainRunLoop(); }
     std::shared_ptr<platform::MainQueue> mainQueue() override { return inner_.mainQueue(); }
     platform::AnimationContext& animationContext() override { return inner_.animationContext(); }

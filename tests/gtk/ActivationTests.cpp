@@ -1,7 +1,7 @@
-// Activating the application on a real X server of the test's own (Xvfb, no window manager):
-// without ignoring other applications, the focus of another application's window stays where it is;
-// a window shown out of the taskbar and then listed is mapped afresh, listed and not to be focused,
-// where a window manager has announced itself (a task list needs one).
+// Activating the application on a real X server of the test's own (Xvfb, no window manager): our
+// window takes the focus from another application's window; a window shown out of the taskbar and
+// then listed is mapped afresh, listed and not to be focused, where a window manager has announced
+// itself (a task list needs one).
 #include "platform/gtk/application/GtkBackendApplication.h"
 #include "platform/view/VisualEffectView.h"
 
@@ -170,9 +170,10 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
     const AnnouncedWindowManager windowManager;
     GtkBackendApplication application(true, nullptr, nullptr);
     application.setActivationPolicy(ActivationPolicy::accessory);
-    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}});
+    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
+                                               Deferral::immediate);
     ASSERT_TRUE(window);
-    window->setContentView(VisualEffectView::make());
+    window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
     window->makeKeyAndOrderFront();
     settle();
     const ::Window shown = onlyToplevel();
@@ -202,9 +203,10 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
 
 TEST(Activation, TakesTheFocusFromAnotherApplication) {
     GtkBackendApplication application(true, nullptr, nullptr);
-    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}});
+    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
+                                               Deferral::immediate);
     ASSERT_TRUE(window);
-    window->setContentView(VisualEffectView::make());
+    window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
     window->makeKeyAndOrderFront();
     settle();
 

@@ -51,7 +51,8 @@ TEST(FontMapsOnX11, LabelsMadeBeforeTheFontsAreHandedOverTakeTheMapOfTheirWeight
     auto startup = std::make_unique<GtkStartup>();
     startup->prepareFonts({{title, titleFont}, {detail, detailFont}});
     GtkBackendApplication application(true, nullptr, nullptr, std::move(startup));
-    const auto window = application.makeWindow(Rect{{0, 0}, {300, 120}});
+    const auto window = application.makeWindow(Rect{{0, 0}, {300, 120}}, WindowStyle::titled,
+                                               BackingStore::buffered, Deferral::immediate);
     ASSERT_TRUE(window);
     auto titleField = TextField::labelWithString(title);
     titleField->setFont(titleFont);

@@ -1,7 +1,7 @@
 // Prints which face Pango takes for each part of a label's text under the program's font request,
 // one line per run: the run's text, then the face's family, style and weight, its file, and
 // whether fontconfig draws it emboldened. The desktop tests run it under a private fontconfig.
-//   kestrova_font_probe TEXT PIXEL_SIZE regular|medium|semibold|bold [FAMILY]
+//   kestrova_font_probe TEXT PIXEL_SIZE regular|semibold [FAMILY]
 #include "platform/gtk/fonts/FontChoice.h"
 
 #include <fontconfig/fontconfig.h>
@@ -34,7 +34,7 @@ std::string patternString(FcPattern* pattern, const char* object) {
 int main(int argc, char** argv) {
     FontWeight weight{};
     if (argc < 4 || !parseWeight(argv[3], weight)) {
-        std::fprintf(stderr, "usage: %s TEXT PIXEL_SIZE regular|medium|semibold|bold [FAMILY]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TEXT PIXEL_SIZE regular|semibold [FAMILY]\n", argv[0]);
         return 2;
     }
     const std::string text = argv[1];

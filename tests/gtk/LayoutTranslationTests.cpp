@@ -25,7 +25,7 @@ void activate(const Constraints& constraints) {
 
 // A container with one view in it, for constraints between the two.
 struct ViewInContainer {
-    std::shared_ptr<VisualEffectView> container = VisualEffectView::make();
+    std::shared_ptr<VisualEffectView> container = VisualEffectView::make(Rect{{0, 0}, {430, 260}});
     std::shared_ptr<ImageView> view = ImageView::make();
     ViewInContainer() { container->addSubview(view); }
 };

@@ -29,7 +29,7 @@ TEST(TextScale, IsTheFontResolutionOverNinetySixDotsPerInch) {
 }
 
 TEST(TextScale, MultipliesEveryConstantBeforeRoundingToPixels) {
-    auto container = VisualEffectView::make();
+    auto container = VisualEffectView::make(Rect{{0, 0}, {430, 260}});
     auto icon = ImageView::make();
     auto title = TextField::labelWithString("title");
     auto detail = TextField::labelWithString("detail");

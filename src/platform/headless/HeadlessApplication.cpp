@@ -36,7 +36,7 @@ void HeadlessApplication::terminate() {
     runLoop_->stop();
 }
 
-std::shared_ptr<Window> HeadlessApplication::makeWindow(Rect contentRect) {
+std::shared_ptr<Window> HeadlessApplication::makeWindow(Rect contentRect, WindowStyleMask, BackingStore, Deferral) {
     if (windowCreationFails_) return nullptr;
     ++windowsMade_;
     return std::make_shared<Window>(contentRect, std::make_unique<HeadlessWindowPeer>());

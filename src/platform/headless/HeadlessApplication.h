@@ -24,7 +24,8 @@ public:
     void activateIgnoringOtherApps() override { ++activationCount_; }
     void requestUserAttention(AttentionRequest request) override { attentionRequests_.push_back(request); }
     std::shared_ptr<const Image> applicationIconImage() const override { return icon_; }
-    std::shared_ptr<Window> makeWindow(Rect contentRect) override;
+    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                       Deferral deferral) override;
     RunLoop& mainRunLoop() override { return *runLoop_; }
     std::shared_ptr<MainQueue> mainQueue() override { return runLoop_; }
     AnimationContext& animationContext() override { return animationContext_; }

@@ -2,7 +2,8 @@
 
 namespace kestrova::platform::headless {
 
-void RecordingWorkspace::openApplication(const FileURL& application, OpenCompletion completion) {
+void RecordingWorkspace::openApplication(const FileURL& application, const OpenConfiguration&,
+                                         OpenCompletion completion) {
     const std::lock_guard lock(mutex_);
     openRequests_.push_back({application, std::move(completion)});
 }

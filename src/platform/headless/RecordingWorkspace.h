@@ -16,7 +16,8 @@ public:
         OpenCompletion completion;
     };
 
-    void openApplication(const FileURL& application, OpenCompletion completion) override;
+    void openApplication(const FileURL& application, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
     void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) override;
 
     std::size_t openRequestCount() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Action.h"
+#include "platform/view/ControlSize.h"
 #include "platform/view/View.h"
 
 #include <memory>
@@ -8,12 +9,18 @@
 
 namespace kestrova::platform {
 
+enum class BezelStyle { push };
+
 // A push button that performs its action when pressed.
 class Button final : public View {
 public:
     static std::shared_ptr<Button> buttonWithTitle(std::string title, Action action);
 
     const std::string& title() const { return title_; }
+    // Accepted and dropped: it is always a push button, of the one size the backend gives every
+    // button.
+    void setBezelStyle(BezelStyle) {}
+    void setControlSize(ControlSize) {}
 
     // What a press does: the action's target receives it if it is still there.
     void performClick();

@@ -7,12 +7,16 @@
 
 namespace kestrova::platform {
 
+enum class ImageScaling { proportionallyUpOrDown };
+
 class ImageView final : public View {
 public:
     static std::shared_ptr<ImageView> make() { return std::shared_ptr<ImageView>(new ImageView); }
 
     const std::shared_ptr<const Image>& image() const { return image_; }
     void setImage(std::shared_ptr<const Image> image) { image_ = std::move(image); }
+    // Accepted and dropped: every image is fitted proportionally into the view, up or down.
+    void setImageScaling(ImageScaling) {}
 
 private:
     ImageView() = default;

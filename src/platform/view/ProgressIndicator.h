@@ -1,15 +1,24 @@
 #pragma once
 
+#include "platform/view/ControlSize.h"
 #include "platform/view/View.h"
 
 #include <memory>
 
 namespace kestrova::platform {
 
+enum class ProgressIndicatorStyle { bar };
+
 // A progress bar: indeterminate and animating, or determinate and filled by its value.
 class ProgressIndicator final : public View {
 public:
     static std::shared_ptr<ProgressIndicator> make() { return std::shared_ptr<ProgressIndicator>(new ProgressIndicator); }
+
+    // Accepted and dropped: it is always a bar, never a spinner, as thick as its constraints make
+    // it, and the backend chooses the thread its sweep is drawn on.
+    void setStyle(ProgressIndicatorStyle) {}
+    void setControlSize(ControlSize) {}
+    void setUsesThreadedAnimation(bool) {}
 
     bool isIndeterminate() const { return indeterminate_; }
     void setIndeterminate(bool on);

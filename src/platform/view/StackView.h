@@ -10,6 +10,8 @@
 namespace kestrova::platform {
 
 enum class Orientation { horizontal, vertical };
+// The cross-axis alignment of the arranged views.
+enum class StackAlignment { centerX, centerY };
 
 // Arranges its views in a row or a column, centred across it, with a spacing between neighbours,
 // which can be set per view. A hidden arranged view is detached: it takes no room and no spacing.
@@ -21,6 +23,8 @@ public:
 
     Orientation orientation() const { return orientation_; }
     void setOrientation(Orientation orientation) { orientation_ = orientation; }
+    // Accepted and dropped: the arranged views are always centred across the stack.
+    void setAlignment(StackAlignment) {}
     double spacing() const { return spacing_; }
     void setSpacing(double spacing) { spacing_ = spacing; }
 

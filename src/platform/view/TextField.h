@@ -22,6 +22,7 @@ struct Font {
 enum class LabelColor { label, secondaryLabel, tertiaryLabel };
 // How a label's text meets its width: a single line is clipped, more lines wrap between words.
 enum class LineBreakMode { wordWrapping, clipping };
+enum class TextAlignment { center };
 
 // A text field used as a label, its lines centred. Its text is always plain text: nothing in it is
 // interpreted.
@@ -42,6 +43,8 @@ public:
     void setFont(Font font) { font_ = font; }
     LabelColor textColor() const { return textColor_; }
     void setTextColor(LabelColor color) { textColor_ = color; }
+    // Accepted and dropped: a label's lines are always centred.
+    void setAlignment(TextAlignment) {}
     // At least 1.
     int maximumNumberOfLines() const { return maximumNumberOfLines_; }
     void setMaximumNumberOfLines(int lines) { maximumNumberOfLines_ = lines; }

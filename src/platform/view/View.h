@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AcceptedAndDropped.h"
 #include "platform/view/LayoutConstraint.h"
 
 #include <memory>
@@ -22,10 +23,14 @@ public:
     virtual void viewDidChange(View& view, ViewProperty property) = 0;
 };
 
+enum class AccessibilityRole { staticText };
+
 // A view's backing layer, made when the view asks for one. What it draws is clipped to the
 // rounded corners.
 struct Layer {
     double cornerRadius = 0;
+    // Accepted and dropped: the corners always clip.
+    AcceptedAndDropped<bool> masksToBounds;
 };
 
 // The base of every view: its place in the tree, visibility, accessibility and the constraints
@@ -43,6 +48,13 @@ public:
 
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    // Accepted and dropped: the backend gives assistive technology the role of the view's kind
+    // (a label is static text, a button a push button).
+    void setAccessibilityRole(AccessibilityRole) {}
+
+    // Accepted and dropped: views are sized and placed by their constraints alone; no backend
+    // turns a frame or a resizing mask into layout.
+    void setTranslatesAutoresizingMaskIntoConstraints(bool) {}
 
     bool wantsLayer() const { return layer_.has_value(); }
     void setWantsLayer(bool on);

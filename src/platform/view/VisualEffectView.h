@@ -1,16 +1,31 @@
 #pragma once
 
+#include "platform/view/Geometry.h"
 #include "platform/view/View.h"
 
 #include <memory>
 
 namespace kestrova::platform {
 
+enum class VisualEffectMaterial { underWindowBackground };
+enum class VisualEffectBlendingMode { behindWindow };
+enum class VisualEffectState { active };
+
 // A view that draws the window's translucent material behind its subviews, as a window's
 // content view.
 class VisualEffectView final : public View {
 public:
-    static std::shared_ptr<VisualEffectView> make() { return std::shared_ptr<VisualEffectView>(new VisualEffectView); }
+    // The frame is accepted and dropped: sizes and places come from the constraints and the
+    // window's content size.
+    static std::shared_ptr<VisualEffectView> make(Rect) {
+        return std::shared_ptr<VisualEffectView>(new VisualEffectView);
+    }
+
+    // Accepted and dropped: there is one material, drawn by the window behind all its content
+    // whether the window is active or not.
+    void setMaterial(VisualEffectMaterial) {}
+    void setBlendingMode(VisualEffectBlendingMode) {}
+    void setState(VisualEffectState) {}
 
 private:
     VisualEffectView() = default;

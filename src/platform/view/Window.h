@@ -8,6 +8,25 @@
 
 namespace kestrova::platform {
 
+// The kind of window asked for, as flags to combine with `|`.
+using WindowStyleMask = unsigned;
+namespace WindowStyle {
+inline constexpr WindowStyleMask titled = 1u << 0;
+inline constexpr WindowStyleMask fullSizeContentView = 1u << 1;
+} // namespace WindowStyle
+
+// Where the window goes among the desktop's workspaces, as flags to combine with `|`.
+using WindowCollectionBehavior = unsigned;
+namespace CollectionBehavior {
+inline constexpr WindowCollectionBehavior moveToActiveSpace = 1u << 0;
+inline constexpr WindowCollectionBehavior fullScreenAuxiliary = 1u << 1;
+} // namespace CollectionBehavior
+
+enum class BackingStore { buffered };
+enum class Deferral { immediate };
+enum class TitleVisibility { hidden };
+enum class WindowButton { close, miniaturize, zoom };
+
 class Window;
 
 // The backend's side of a window: it puts the window on screen, as the window is when first
@@ -43,6 +62,23 @@ public:
     // technology. Set, like the content view, before the window is first ordered front.
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
+
+    // Accepted and dropped: no backend draws a title bar, so there is no title to hide and no bar
+    // to make transparent; the window is always undecorated.
+    void setTitleVisibility(TitleVisibility) {}
+    void setTitlebarAppearsTransparent(bool) {}
+    // Accepted and dropped: every window is moved by a press on its background that no control
+    // takes.
+    void setMovableByWindowBackground(bool) {}
+    // Accepted and dropped: no window is ever closed; the window manager's close request is
+    // refused, and the model owns the window until the program ends.
+    void setReleasedWhenClosed(bool) {}
+    // Accepted and dropped: a window appears on the workspace being shown, where the window
+    // manager puts new windows, and the backends know no full-screen spaces.
+    void setCollectionBehavior(WindowCollectionBehavior) {}
+    // Accepted and dropped: our windows have no title bar and so none of its buttons; there is
+    // never a button to return.
+    View* standardWindowButton(WindowButton) const { return nullptr; }
 
     const std::shared_ptr<View>& contentView() const { return contentView_; }
     void setContentView(std::shared_ptr<View> view) { contentView_ = std::move(view); }

@@ -153,7 +153,7 @@ void GtkBackendApplication::requestUserAttention(AttentionRequest) {
 
 std::shared_ptr<const Image> GtkBackendApplication::applicationIconImage() const { return settings_->icon; }
 
-std::shared_ptr<Window> GtkBackendApplication::makeWindow(Rect contentRect) {
+std::shared_ptr<Window> GtkBackendApplication::makeWindow(Rect contentRect, WindowStyleMask, BackingStore, Deferral) {
     if (!hasDisplay_) return nullptr;
     auto window = std::make_shared<Window>(contentRect, std::make_unique<GtkWindowPeer>(settings_));
     windows_.push_back(window);

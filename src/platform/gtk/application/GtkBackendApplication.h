@@ -35,7 +35,8 @@ public:
     void requestUserAttention(AttentionRequest request) override;
     std::shared_ptr<const Image> applicationIconImage() const override;
 
-    std::shared_ptr<Window> makeWindow(Rect contentRect) override;
+    std::shared_ptr<Window> makeWindow(Rect contentRect, WindowStyleMask styleMask, BackingStore backing,
+                                       Deferral deferral) override;
 
     RunLoop& mainRunLoop() override { return runLoop_; }
     std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }

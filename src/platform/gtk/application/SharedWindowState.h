@@ -1,6 +1,6 @@
-// What the application object has decided that its windows follow: appearance, contrast, text
-// scale, activation policy and icon. Shared by the application and its windows, so a window never
-// reaches a destroyed application.
+// What the application object has decided that its windows follow: contrast, text scale, activation
+// policy and icon. Shared by the application and its windows, so a window never reaches a destroyed
+// application.
 #pragma once
 
 #include "platform/Application.h"

@@ -1,5 +1,5 @@
-// The label colours are one colour at falling opacity. The increased-contrast palettes keep their
-// order, with the weakest still above 7:1 on either end of the material's gradient.
+// The label colours are black at falling opacity. The increased-contrast palette keeps their order,
+// with the weakest still above 7:1 on either end of the material's gradient.
 #include "platform/gtk/look/Palette.h"
 
 #include <algorithm>

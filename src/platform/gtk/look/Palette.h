@@ -1,6 +1,6 @@
-// The colours of our windows in each appearance, independent of the desktop's theme: the three
-// semantic label colours, and for desktops that ask for high contrast every label colour at least
-// 7:1 on the material and control edges that stand out at 3:1. The accent colour is fixed.
+// The colours of our windows, light and independent of the desktop's theme: the three semantic
+// label colours, and for desktops that ask for high contrast every label colour at least 7:1 on the
+// material and control edges that stand out at 3:1. The accent colour is fixed.
 #pragma once
 
 #include "platform/view/TextField.h"

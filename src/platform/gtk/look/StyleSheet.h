@@ -1,9 +1,9 @@
-// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows: the
-// appearance asked for whatever the desktop prefers (the prefer-dark setting, a non-dark theme
-// variant, and our CSS above the theme, so GTK_THEME=…:dark and dark system themes lose to it); the
-// window material as a subtle gradient, translucent only when a compositor runs; button metrics and
-// the window's corner radius at the desktop's text scale; stronger label colours when the desktop
-// asks for high contrast. The user's gtk.css keeps the last word, as GTK intends.
+// Our own style sheet and theme settings, so the desktop's theme cannot recolour our windows: light
+// whatever the desktop prefers (the prefer-dark setting off, a dark theme's light variant, and our
+// CSS above the theme, so GTK_THEME=…:dark and dark system themes lose to it); the window material
+// as a subtle gradient, translucent only when a compositor runs; button metrics and the window's
+// corner radius at the desktop's text scale; stronger label colours when the desktop asks for high
+// contrast. The user's gtk.css keeps the last word, as GTK intends.
 #pragma once
 
 #include "platform/view/TextField.h"

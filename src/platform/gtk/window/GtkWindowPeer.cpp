@@ -1,6 +1,7 @@
 // The toplevel is made when the window is first ordered front, so everything the core set before
-// (title, taskbar state, centring, alpha) is in place at the first map. On Wayland, where the
-// compositor ignores a toplevel's opacity, the window draws its content at the alpha itself.
+// (title, taskbar state, centring) is in place at the first map; its alpha is followed from then
+// on. On Wayland, where the compositor ignores a toplevel's opacity, the window draws its content
+// at the alpha itself.
 #include "platform/gtk/window/GtkWindowPeer.h"
 
 #include "platform/gtk/window/FixedSizeEventBox.h"

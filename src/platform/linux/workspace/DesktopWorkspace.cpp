@@ -296,7 +296,8 @@ DesktopWorkspace::DesktopWorkspace(std::shared_ptr<DesktopLaunchSite> launchSite
     : launchSite_(std::move(launchSite)), started_(std::make_shared<StartedApplications>()),
       reveals_(std::make_shared<Reveals>()) {}
 
-void DesktopWorkspace::openApplication(const FileURL& application, OpenCompletion completion) {
+void DesktopWorkspace::openApplication(const FileURL& application, const OpenConfiguration&,
+                                       OpenCompletion completion) {
     std::string path = application.path();
     try {
         std::thread([path, started = started_, site = launchSite_, completion] {

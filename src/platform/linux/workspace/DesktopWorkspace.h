@@ -29,7 +29,8 @@ public:
 
     explicit DesktopWorkspace(std::shared_ptr<DesktopLaunchSite> launchSite = plainLaunchSite());
 
-    void openApplication(const FileURL& application, OpenCompletion completion) override;
+    void openApplication(const FileURL& application, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
 
     void activateFileViewerSelectingURLs(const std::vector<FileURL>& urls) override;
 

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kestrova::platform {
+
+enum class ControlSize { regular, small };
+
+} // namespace kestrova::platform
