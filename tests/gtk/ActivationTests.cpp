@@ -5,6 +5,8 @@
 #include "platform/gtk/application/GtkBackendApplication.h"
 #include "platform/view/VisualEffectView.h"
 
+#include "PrivateXServer.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -32,28 +34,10 @@ namespace {
 class PrivateXServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        server_ = ::fork();
-        ASSERT_GE(server_, 0);
-        if (server_ == 0) {
-            ::close(ready[0]);
-            // Its notes on which display numbers were taken are of no interest here.
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        std::string number;
-        char digit = 0;
-        while (::read(ready[0], &digit, 1) == 1 && digit != '\n') number += digit;
-        ::close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        const auto server = testing::startPrivateXServer();
+        ASSERT_TRUE(server) << "Xvfb did not start";
+        server_ = server->pid;
+        ::setenv("DISPLAY", server->display.c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("GDK_BACKEND", "x11", 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);

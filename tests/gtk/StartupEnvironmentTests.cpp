@@ -4,6 +4,8 @@
 // whatever the machine's speed.
 #include "platform/gtk/startup/GtkBackend.h"
 
+#include "PrivateXServer.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -96,33 +98,12 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 namespace kestrova::platform::gtk {
 namespace {
 
-pid_t startXServer() {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::close(ready[0]);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        const std::string fd = std::to_string(ready[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    std::string number;
-    char digit = 0;
-    while (::read(ready[0], &digit, 1) == 1 && digit != '\n') number += digit;
-    ::close(ready[0]);
-    if (number.empty()) return -1;
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    return server;
-}
 
 TEST(StartupEnvironment, IsWrittenOnlyWhileNoOtherThreadRunsAndTheStartupIdReachesGdk) {
-    const pid_t server = startXServer();
-    ASSERT_GT(server, 0) << "Xvfb did not start";
+    const auto started = kestrova::testing::startPrivateXServer();
+    ASSERT_TRUE(started) << "Xvfb did not start";
+    const pid_t server = started->pid;
+    ::setenv("DISPLAY", started->display.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("GDK_BACKEND", "x11", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
