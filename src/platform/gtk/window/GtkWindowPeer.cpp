@@ -437,6 +437,8 @@ void GtkWindowPeer::manageAfreshWhenShown() {
         this);
     mappingAfresh_ = true;
     gtk_widget_hide(window_);
+    // One that never took the window in (no WM_STATE on it) has nothing to let go.
+    if (windowManagerLetGo()) mapAfterWithdrawal();
 }
 
 bool GtkWindowPeer::windowManagerLetGo() const {
