@@ -206,6 +206,7 @@ GtkWindowPeer::GtkWindowPeer(std::shared_ptr<SharedWindowState> settings)
 GtkWindowPeer::~GtkWindowPeer() {
     if (manageAfreshSource_ != 0) g_source_remove(manageAfreshSource_);
     stopWatchingShowingDesktop();
+    stopWaitingForWithdrawal();
     binding_.unbind();
     if (window_) {
         gtk_widget_destroy(window_);
@@ -239,7 +240,10 @@ void GtkWindowPeer::alphaDidChange(Window& window) {
     if (window_) setAlpha(window.alphaValue());
 }
 
-bool GtkWindowPeer::isOnScreen() const { return window_ && gtk_widget_get_visible(window_); }
+// Also while it is withdrawn to be mapped afresh.
+bool GtkWindowPeer::isOnScreen() const {
+    return window_ && (gtk_widget_get_visible(window_) || withdrawnForFreshMap_ != nullptr);
+}
 
 void GtkWindowPeer::activate() {
     if (!window_) return;
@@ -412,17 +416,89 @@ void GtkWindowPeer::manageAfreshWhenShown() {
     }
     stopWatchingShowingDesktop();
     managedAfreshPending_ = false;
-    // Withdrawn and mapped again where it was (a window manager would otherwise place it anew:
-    // xfwm4 centres it below its panel), with a user time of 0 so that no window manager hands it
-    // the focus the user is typing with.
-    GtkWindow* gtkWindow = GTK_WINDOW(window_);
-    int x = 0;
-    int y = 0;
-    gtk_window_get_position(gtkWindow, &x, &y);
-    gtk_widget_hide(window_);
-    gtk_window_move(gtkWindow, x, y);
-    gdk_x11_window_set_user_time(native, 0);
+    // Withdrawn, and mapped again where it was (a window manager would otherwise place it anew:
+    // xfwm4 centres it below its panel) once the window manager has let it go. Mapped at once, the
+    // map can reach the window manager before it is done with the withdrawal, or the withdrawal
+    // and the new map show in one change of its list of windows, which panels take for the same
+    // window still there.
+    gtk_window_get_position(GTK_WINDOW(window_), &withdrawnAt_.x, &withdrawnAt_.y);
+    withdrawnForFreshMap_ = native;
+    gdk_window_add_filter(native, onWithdrawnWindowEvent, this);
+    selectRootPropertyChanges(gdk_screen_get_root_window(gdk_window_get_screen(native)));
+    gdk_window_add_filter(gdk_screen_get_root_window(gdk_window_get_screen(native)), onWithdrawnWindowEvent, this);
+    // A window manager that never says so is waited for no longer than this.
+    withdrawalSource_ = g_timeout_add(
+        withdrawalWaitMilliseconds,
+        [](gpointer peer) -> gboolean {
+            auto* self = static_cast<GtkWindowPeer*>(peer);
+            self->withdrawalSource_ = 0;
+            self->mapAfterWithdrawal();
+            return G_SOURCE_REMOVE;
+        },
+        this);
     mappingAfresh_ = true;
+    gtk_widget_hide(window_);
+    // One that never took the window in (no WM_STATE on it) has nothing to let go.
+    if (windowManagerLetGo()) mapAfterWithdrawal();
+}
+
+bool GtkWindowPeer::windowManagerLetGo() const {
+    GdkWindow* native = withdrawnForFreshMap_;
+    GdkDisplay* display = gdk_window_get_display(native);
+    const ::Window xid = GDK_WINDOW_XID(native);
+    // It takes the window off its list and marks it withdrawn or takes the mark away.
+    const std::vector<unsigned long> managed =
+        propertyItems(display, GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(native))),
+                      "_NET_CLIENT_LIST", XA_WINDOW, 4096);
+    if (std::find(managed.begin(), managed.end(), xid) != managed.end()) return false;
+    const std::optional<unsigned long> state =
+        propertyItem(display, xid, "WM_STATE", gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE"));
+    return state.value_or(WithdrawnState) == WithdrawnState;
+}
+
+GdkFilterReturn GtkWindowPeer::onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (event->type != PropertyNotify || !peer->withdrawnForFreshMap_ || peer->mapAfterWithdrawalSource_ != 0) {
+        return GDK_FILTER_CONTINUE;
+    }
+    GdkDisplay* display = gdk_window_get_display(peer->withdrawnForFreshMap_);
+    if (event->xproperty.atom != gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE") &&
+        event->xproperty.atom != gdk_x11_get_xatom_by_name_for_display(display, "_NET_CLIENT_LIST")) {
+        return GDK_FILTER_CONTINUE;
+    }
+    if (!peer->windowManagerLetGo()) return GDK_FILTER_CONTINUE;
+    // Mapped out of the event's handling, where the filters are removed.
+    peer->mapAfterWithdrawalSource_ = g_idle_add(
+        [](gpointer shown) -> gboolean {
+            auto* self = static_cast<GtkWindowPeer*>(shown);
+            self->mapAfterWithdrawalSource_ = 0;
+            self->mapAfterWithdrawal();
+            return G_SOURCE_REMOVE;
+        },
+        peer);
+    return GDK_FILTER_CONTINUE;
+}
+
+void GtkWindowPeer::stopWaitingForWithdrawal() {
+    if (withdrawalSource_ != 0) g_source_remove(withdrawalSource_);
+    withdrawalSource_ = 0;
+    if (mapAfterWithdrawalSource_ != 0) g_source_remove(mapAfterWithdrawalSource_);
+    mapAfterWithdrawalSource_ = 0;
+    if (!withdrawnForFreshMap_) return;
+    gdk_window_remove_filter(withdrawnForFreshMap_, onWithdrawnWindowEvent, this);
+    gdk_window_remove_filter(gdk_screen_get_root_window(gdk_window_get_screen(withdrawnForFreshMap_)),
+                             onWithdrawnWindowEvent, this);
+    withdrawnForFreshMap_ = nullptr;
+}
+
+void GtkWindowPeer::mapAfterWithdrawal() {
+    GdkWindow* native = withdrawnForFreshMap_;
+    stopWaitingForWithdrawal();
+    if (!native || gtk_widget_get_visible(window_)) return;
+    // With a user time of 0, so that no window manager hands it the focus the user is typing with.
+    gtk_window_move(GTK_WINDOW(window_), withdrawnAt_.x, withdrawnAt_.y);
+    gdk_x11_window_set_user_time(native, 0);
     gtk_widget_show(window_);
 }
 

@@ -66,6 +66,11 @@ private:
     void watchShowingDesktop(GdkWindow* native);
     void stopWatchingShowingDesktop();
     static GdkFilterReturn onRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
+    // The second half of a fresh map: shown again once the window manager has let the window go.
+    bool windowManagerLetGo() const;
+    static GdkFilterReturn onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
+    void mapAfterWithdrawal();
+    void stopWaitingForWithdrawal();
     // The urgency hint and the demands-attention state; a raise where that keeps the focus.
     void askWindowManagerForAttention();
 
@@ -107,6 +112,12 @@ private:
     GdkWindow* showingDesktopRoot_ = nullptr;
     // Withdrawn and shown again, until the map arrives.
     bool mappingAfresh_ = false;
+    // The window withdrawn for a fresh map, until it is mapped again, and where it was.
+    GdkWindow* withdrawnForFreshMap_ = nullptr;
+    ScreenPoint withdrawnAt_;
+    guint withdrawalSource_ = 0;
+    guint mapAfterWithdrawalSource_ = 0;
+    static constexpr guint withdrawalWaitMilliseconds = 5000;
 };
 
 } // namespace kestrova::platform::gtk
