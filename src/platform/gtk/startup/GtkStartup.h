@@ -1,12 +1,11 @@
-// What the GTK backend sets up for itself only while it starts, and undoes when the first window
-// is about to show: GDK_BACKEND naming the backend chosen, whatever the caller's says; no GL probe
-// while GDK chooses its visuals, since our windows draw with cairo alone; GIO's local file system
-// only, so that GTK's start activates no D-Bus service (the gvfs daemons): we read and show local
-// files only, and revealing files asks the file manager over D-Bus itself and needs none of it.
-// Meanwhile the fonts of the first window are prepared on a second thread, and the session bus and
-// the accessibility bus are probed on this one: one that does not answer is taken as none (no
-// bridge, no session bus) instead of holding gtk_init for good. The environment is as we found it
-// again before anything is launched.
+// What the GTK backend sets up for itself while it starts: the backend chosen given to GDK alone,
+// whatever the caller's GDK_BACKEND says; no GL probe while GDK chooses its visuals, since our
+// windows draw with cairo alone; GIO's local file system only, so that GTK's start activates no
+// D-Bus service (the gvfs daemons): we read and show local files only, and revealing files asks
+// the file manager over D-Bus itself and needs none of it. The session bus and the accessibility
+// bus are probed first: one that does not answer is taken as none (no bridge, no session bus)
+// instead of holding gtk_init for good. Then the fonts of the first window are prepared on
+// threads of their own. The programs the presenter launches get the environment as it was found.
 #pragma once
 
 #include "platform/gtk/startup/AccessibilityBus.h"

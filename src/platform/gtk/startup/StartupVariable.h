@@ -1,7 +1,6 @@
-// A variable of the environment that is ours only while GTK starts: set only where the environment
-// has no value of its own, which is then left alone, or set in any case with the caller's value put
-// back afterwards; removed again afterwards, so the applications we launch inherit the environment
-// as we found it.
+// Variables of the environment that GTK's start reads: set for this process, or taken out of it.
+// The programs the presenter starts get each one as it was found (FoundEnvironment.h), so nothing
+// is put back.
 #pragma once
 
 #include "platform/gtk/startup/EnvironmentRule.h"
