@@ -427,15 +427,7 @@ void GtkWindowPeer::manageAfreshWhenShown() {
     selectRootPropertyChanges(gdk_screen_get_root_window(gdk_window_get_screen(native)));
     gdk_window_add_filter(gdk_screen_get_root_window(gdk_window_get_screen(native)), onWithdrawnWindowEvent, this);
     // A window manager that never says so is waited for no longer than this.
-    withdrawalSource_ = g_timeout_add(
-        withdrawalWaitMilliseconds,
-        [](gpointer peer) -> gboolean {
-            auto* self = static_cast<GtkWindowPeer*>(peer);
-            self->withdrawalSource_ = 0;
-            self->mapAfterWithdrawal();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+    callLater<&GtkWindowPeer::withdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(withdrawalWaitMilliseconds);
     mappingAfresh_ = true;
     gtk_widget_hide(window_);
     // One that never took the window in (no WM_STATE on it) has nothing to let go.
@@ -469,14 +461,7 @@ GdkFilterReturn GtkWindowPeer::onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEven
     }
     if (!peer->windowManagerLetGo()) return GDK_FILTER_CONTINUE;
     // Mapped out of the event's handling, where the filters are removed.
-    peer->mapAfterWithdrawalSource_ = g_idle_add(
-        [](gpointer shown) -> gboolean {
-            auto* self = static_cast<GtkWindowPeer*>(shown);
-            self->mapAfterWithdrawalSource_ = 0;
-            self->mapAfterWithdrawal();
-            return G_SOURCE_REMOVE;
-        },
-        peer);
+    peer->callLater<&GtkWindowPeer::mapAfterWithdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(0);
     return GDK_FILTER_CONTINUE;
 }
 
@@ -530,14 +515,18 @@ GdkFilterReturn GtkWindowPeer::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpointe
 
 void GtkWindowPeer::scheduleManageAfresh() {
     if (!managedAfreshPending_ || manageAfreshSource_ != 0) return;
-    manageAfreshSource_ = g_idle_add(
-        [](gpointer shown) -> gboolean {
-            auto* self = static_cast<GtkWindowPeer*>(shown);
-            self->manageAfreshSource_ = 0;
-            self->manageAfreshWhenShown();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+    callLater<&GtkWindowPeer::manageAfreshSource_, &GtkWindowPeer::manageAfreshWhenShown>(0);
+}
+
+template <guint GtkWindowPeer::*source, void (GtkWindowPeer::*method)()>
+void GtkWindowPeer::callLater(guint milliseconds) {
+    const GSourceFunc call = [](gpointer peer) -> gboolean {
+        auto* self = static_cast<GtkWindowPeer*>(peer);
+        self->*source = 0;
+        (self->*method)();
+        return G_SOURCE_REMOVE;
+    };
+    this->*source = milliseconds == 0 ? g_idle_add(call, this) : g_timeout_add(milliseconds, call, this);
 }
 
 void GtkWindowPeer::realize(Window& window) {

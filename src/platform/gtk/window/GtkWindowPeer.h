@@ -62,6 +62,10 @@ private:
     void manageAfreshWhenShown();
     // A pending fresh map, looked at again once the event being handled is done with.
     void scheduleManageAfresh();
+    // Calls `method` once from the main loop after `milliseconds` (0: once it is idle), its source
+    // in `source` until then.
+    template <guint GtkWindowPeer::*source, void (GtkWindowPeer::*method)()>
+    void callLater(guint milliseconds);
     // Looks at the root window's properties until the desktop is no longer shown.
     void watchShowingDesktop(GdkWindow* native);
     void stopWatchingShowingDesktop();
