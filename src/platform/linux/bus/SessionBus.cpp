@@ -17,9 +17,6 @@ constexpr const char* addressVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* refusedAddress = "disabled:";
 
 std::atomic<bool> refused{false};
-// Written while no other thread runs, read afterwards.
-bool silentRefused = false;
-std::optional<std::string> silentAddressGiven;
 
 std::string userBusAddress() {
     const char* runtime = g_getenv("XDG_RUNTIME_DIR");
@@ -59,20 +56,15 @@ bool sessionBusIsSilent() {
 }
 
 void refuseSilentSessionBus() {
-    if (silentRefused) return;
-    // Unset when the bus came from $XDG_RUNTIME_DIR/bus.
-    if (const char* given = g_getenv(addressVariable)) silentAddressGiven = given;
+    // Given back to started programs as the desktop gave it: unset when the bus came from
+    // $XDG_RUNTIME_DIR/bus.
+    rememberFoundVariable(addressVariable);
     g_setenv(addressVariable, refusedAddress, TRUE);
-    silentRefused = true;
 }
 
 std::vector<InheritedVariable> variablesNotToInherit() {
     std::vector<InheritedVariable> variables{{"DESKTOP_STARTUP_ID", std::nullopt}, {"XDG_ACTIVATION_TOKEN", std::nullopt}};
-    if (silentRefused) {
-        variables.push_back({addressVariable, silentAddressGiven});
-    } else if (sessionBusAutolaunchRefused()) {
-        variables.push_back({addressVariable, std::nullopt});
-    }
+    if (sessionBusAutolaunchRefused()) variables.push_back({addressVariable, std::nullopt});
     for (const FoundVariable& found : foundVariables()) variables.push_back({found.name, found.value});
     return variables;
 }
