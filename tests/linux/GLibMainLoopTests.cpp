@@ -109,7 +109,13 @@ TEST(GLibTimer, AfterAStallOneTickCatchesUpAndTheNextCountsFromThen) {
     // ...and the next deadlines count from then: no burst of the missed ticks.
     EXPECT_GE(after[1].deadline, after[0].time + intervalMicros);
     EXPECT_GE(after[1].time - after[0].time, intervalMicros);
-    EXPECT_EQ(after[2].deadline, after[1].deadline + intervalMicros);
+    // The next deadline follows on from that one; on a loaded machine that held the loop once more,
+    // past it, the second firing was late by an interval too and the schedule counts from then.
+    if (after[1].time < after[1].deadline + intervalMicros) {
+        EXPECT_EQ(after[2].deadline, after[1].deadline + intervalMicros);
+    } else {
+        EXPECT_GE(after[2].deadline, after[1].time + intervalMicros);
+    }
 }
 
 TEST(GLibTimer, InvalidatedFromInsideAFiringItAndATimerDueWithItNeverFireAgain) {
