@@ -1,5 +1,7 @@
 #include "platform/gtk/application/GdkLaunchSite.h"
 
+#include "platform/linux/mainloop/GLibMainQueue.h"
+
 #include <gdk/gdk.h>
 
 #include <utility>
@@ -11,22 +13,21 @@ namespace {
 class GdkLaunchSite final : public DesktopLaunchSite {
 public:
     void run(Launch launch) override {
-        // A source on the main context, never a direct call: the asking thread must not take the
-        // main context even at a moment when the main thread does not hold it. At the priority of
-        // the main queue's blocks, ahead of idle work.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* pending = static_cast<Launch*>(data);
-                GdkDisplay* display = gdk_display_get_default();
-                GAppLaunchContext* context = display != nullptr
-                                                 ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
-                                                 : g_app_launch_context_new();
-                (*pending)(context, [context] { g_object_unref(context); });
-                return G_SOURCE_REMOVE;
-            },
-            new Launch(std::move(launch)), [](gpointer data) { delete static_cast<Launch*>(data); });
+        // Queued on the main context, never a direct call: the asking thread must not take the
+        // main context even at a moment when the main thread does not hold it. Through the main
+        // queue, whose hand-over a thread checker sees, at the priority of its blocks.
+        queue_->async([launch = std::move(launch)] {
+            GdkDisplay* display = gdk_display_get_default();
+            GAppLaunchContext* context = display != nullptr
+                                             ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                                             : g_app_launch_context_new();
+            launch(context, [context] { g_object_unref(context); });
+        });
     }
+
+private:
+    // Made with the site, before any thread asks it.
+    std::shared_ptr<glib::GLibMainQueue> queue_ = std::make_shared<glib::GLibMainQueue>();
 };
 
 } // namespace
