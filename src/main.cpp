@@ -4,7 +4,7 @@
 #include "platform/Process.h"
 #include "platform/linux/workspace/DesktopWorkspace.h"
 #include "platform/gtk/application/GdkLaunchSite.h"
-#include "platform/gtk/startup/GtkBackend.h"
+#include "platform/gtk/application/GtkBackend.h"
 #include "platform/linux/bus/SessionBus.h"
 #include "ui/WindowFonts.h"
 

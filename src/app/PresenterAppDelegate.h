@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PresenterArguments.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "platform/Date.h"
 #include "platform/Timer.h"
 #include "platform/view/StackView.h"

@@ -11,8 +11,7 @@
 namespace kestrova::platform {
 
 struct OpenConfiguration {
-    // Accepted and dropped: whether a started application comes to the front is the desktop's
-    // choice, from the start-up notification its launch may carry.
+    // Accepted and dropped (platform/view/README.md).
     AcceptedAndDropped<bool> activates;
 };
 

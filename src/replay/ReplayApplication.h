@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "platform/headless/HeadlessApplication.h"
 #include "replay/DisplayRecorder.h"
 #include "replay/MarkerWatcher.h"

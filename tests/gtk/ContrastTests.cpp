@@ -1,7 +1,7 @@
 // The label colours on the window's material, in the default look and in high contrast, and which
 // theme names ask for high contrast.
 #include "platform/gtk/look/ContrastPreference.h"
-#include "platform/gtk/look/Palette.h"
+#include "platform/drawing/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/startup/DisplayServerChoice.h"
+#include "platform/linux/display/DisplayServerChoice.h"
 
 #include <gtest/gtest.h>
 

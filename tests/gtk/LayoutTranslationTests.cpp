@@ -1,6 +1,6 @@
 // How the view model's constraints become GTK's alignment, margins and size requests, and which
 // constraints are refused because the box layout cannot express them.
-#include "platform/gtk/binding/LayoutTranslation.h"
+#include "platform/layout/LayoutTranslation.h"
 #include "platform/gtk/binding/ViewTreeBinding.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/StackView.h"

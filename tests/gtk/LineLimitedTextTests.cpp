@@ -1,5 +1,5 @@
 // What a label gives Pango to lay out, measured with real fonts (no display needed).
-#include "platform/gtk/widgets/LineLimitedText.h"
+#include "platform/gtk/text/LineLimitedText.h"
 
 #include "platform/gtk/fonts/FontChoice.h"
 

@@ -2,9 +2,9 @@
 // the bar's pixels, and once the bar shows an outcome no frame of the sweep comes after it; its
 // painter thread lets go of a server that another client holds; while a window manager keeps the
 // window off the screen (unmapped or minimised) no frame is sent, and the sweep resumes with it.
-#include "platform/gtk/look/Palette.h"
+#include "platform/drawing/Palette.h"
 #include "platform/gtk/widgets/ProgressBarWidget.h"
-#include "platform/gtk/widgets/SweepPainter.h"
+#include "platform/linux/x11/SweepPainter.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

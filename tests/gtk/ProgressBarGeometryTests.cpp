@@ -1,5 +1,5 @@
 // What the progress bar fills at a moment, determinate and indeterminate.
-#include "platform/gtk/widgets/ProgressBarGeometry.h"
+#include "platform/drawing/ProgressBarGeometry.h"
 
 #include <gtest/gtest.h>
 

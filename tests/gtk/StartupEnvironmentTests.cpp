@@ -2,7 +2,7 @@
 // while no other thread runs, and the startup notification's id still reaches GDK. Every thread
 // the start makes is held back a little before it runs, so that a write beside one is seen
 // whatever the machine's speed.
-#include "platform/gtk/startup/GtkBackend.h"
+#include "platform/gtk/application/GtkBackend.h"
 
 #include "PrivateXServer.h"
 

@@ -1,5 +1,5 @@
 // The desktop's text scale, and the layout it gives: the model's points at that many pixels.
-#include "platform/gtk/binding/LayoutTranslation.h"
+#include "platform/layout/LayoutTranslation.h"
 #include "platform/gtk/look/TextScale.h"
 #include "platform/view/LayoutConstraint.h"
 #include "platform/view/ImageView.h"

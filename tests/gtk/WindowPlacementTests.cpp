@@ -1,5 +1,5 @@
 // Where the window goes on the screen and how large its text may grow there.
-#include "platform/gtk/window/WindowPlacement.h"
+#include "platform/screen/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // honours of the platform layer is listed in Honoured.md beside it.
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "platform/headless/RecordingWorkspace.h"
 #include "platform/headless/VirtualRunLoop.h"
 

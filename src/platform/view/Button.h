@@ -17,8 +17,7 @@ public:
     static std::shared_ptr<Button> buttonWithTitle(std::string title, Action action);
 
     const std::string& title() const { return title_; }
-    // Accepted and dropped: it is always a push button, of the one size the backend gives every
-    // button.
+    // Accepted and dropped (platform/view/README.md).
     void setBezelStyle(BezelStyle) {}
     void setControlSize(ControlSize) {}
 

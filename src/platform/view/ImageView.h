@@ -15,7 +15,7 @@ public:
 
     const std::shared_ptr<const Image>& image() const { return image_; }
     void setImage(std::shared_ptr<const Image> image) { image_ = std::move(image); }
-    // Accepted and dropped: every image is fitted proportionally into the view, up or down.
+    // Accepted and dropped (platform/view/README.md).
     void setImageScaling(ImageScaling) {}
 
 private:

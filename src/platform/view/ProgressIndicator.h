@@ -14,8 +14,7 @@ class ProgressIndicator final : public View {
 public:
     static std::shared_ptr<ProgressIndicator> make() { return std::shared_ptr<ProgressIndicator>(new ProgressIndicator); }
 
-    // Accepted and dropped: it is always a bar, never a spinner, as thick as its constraints make
-    // it, and the backend chooses the thread its sweep is drawn on.
+    // Accepted and dropped (platform/view/README.md).
     void setStyle(ProgressIndicatorStyle) {}
     void setControlSize(ControlSize) {}
     void setUsesThreadedAnimation(bool) {}

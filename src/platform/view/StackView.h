@@ -23,7 +23,7 @@ public:
 
     Orientation orientation() const { return orientation_; }
     void setOrientation(Orientation orientation) { orientation_ = orientation; }
-    // Accepted and dropped: the arranged views are always centred across the stack.
+    // Accepted and dropped (platform/view/README.md).
     void setAlignment(StackAlignment) {}
     double spacing() const { return spacing_; }
     void setSpacing(double spacing) { spacing_ = spacing; }

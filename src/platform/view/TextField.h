@@ -43,7 +43,7 @@ public:
     void setFont(Font font) { font_ = font; }
     LabelColor textColor() const { return textColor_; }
     void setTextColor(LabelColor color) { textColor_ = color; }
-    // Accepted and dropped: a label's lines are always centred.
+    // Accepted and dropped (platform/view/README.md).
     void setAlignment(TextAlignment) {}
     // At least 1.
     int maximumNumberOfLines() const { return maximumNumberOfLines_; }

@@ -29,7 +29,7 @@ enum class AccessibilityRole { staticText };
 // rounded corners.
 struct Layer {
     double cornerRadius = 0;
-    // Accepted and dropped: the corners always clip.
+    // Accepted and dropped (platform/view/README.md).
     AcceptedAndDropped<bool> masksToBounds;
 };
 
@@ -48,12 +48,10 @@ public:
 
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
-    // Accepted and dropped: the backend gives assistive technology the role of the view's kind
-    // (a label is static text, a button a push button).
+    // Accepted and dropped (platform/view/README.md).
     void setAccessibilityRole(AccessibilityRole) {}
 
-    // Accepted and dropped: views are sized and placed by their constraints alone; no backend
-    // turns a frame or a resizing mask into layout.
+    // Accepted and dropped (platform/view/README.md).
     void setTranslatesAutoresizingMaskIntoConstraints(bool) {}
 
     bool wantsLayer() const { return layer_.has_value(); }

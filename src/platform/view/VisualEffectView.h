@@ -15,14 +15,12 @@ enum class VisualEffectState { active };
 // content view.
 class VisualEffectView final : public View {
 public:
-    // The frame is accepted and dropped: sizes and places come from the constraints and the
-    // window's content size.
+    // The frame is accepted and dropped (platform/view/README.md).
     static std::shared_ptr<VisualEffectView> make(Rect) {
         return std::shared_ptr<VisualEffectView>(new VisualEffectView);
     }
 
-    // Accepted and dropped: there is one material, drawn by the window behind all its content
-    // whether the window is active or not.
+    // Accepted and dropped (platform/view/README.md).
     void setMaterial(VisualEffectMaterial) {}
     void setBlendingMode(VisualEffectBlendingMode) {}
     void setState(VisualEffectState) {}

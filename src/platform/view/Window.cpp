@@ -1,6 +1,6 @@
 #include "platform/view/Window.h"
 
-#include "platform/AnimationContext.h"
+#include "platform/view/AnimationContext.h"
 
 namespace kestrova::platform {
 

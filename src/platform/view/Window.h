@@ -63,21 +63,16 @@ public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
 
-    // Accepted and dropped: no backend draws a title bar, so there is no title to hide and no bar
-    // to make transparent; the window is always undecorated.
+    // Accepted and dropped (platform/view/README.md).
     void setTitleVisibility(TitleVisibility) {}
     void setTitlebarAppearsTransparent(bool) {}
-    // Accepted and dropped: every window is moved by a press on its background that no control
-    // takes.
+    // Accepted and dropped (platform/view/README.md).
     void setMovableByWindowBackground(bool) {}
-    // Accepted and dropped: no window is ever closed; the window manager's close request is
-    // refused, and the model owns the window until the program ends.
+    // Accepted and dropped (platform/view/README.md).
     void setReleasedWhenClosed(bool) {}
-    // Accepted and dropped: a window appears on the workspace being shown, where the window
-    // manager puts new windows, and the backends know no full-screen spaces.
+    // Accepted and dropped (platform/view/README.md).
     void setCollectionBehavior(WindowCollectionBehavior) {}
-    // Accepted and dropped: our windows have no title bar and so none of its buttons; there is
-    // never a button to return.
+    // Accepted and dropped (platform/view/README.md).
     View* standardWindowButton(WindowButton) const { return nullptr; }
 
     const std::shared_ptr<View>& contentView() const { return contentView_; }

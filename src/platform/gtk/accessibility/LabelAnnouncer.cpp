@@ -2,7 +2,7 @@
 #include "platform/gtk/accessibility/LabelAnnouncer.h"
 
 #include "platform/gtk/accessibility/AnnouncementArea.h"
-#include "platform/gtk/widgets/LineLimitedText.h"
+#include "platform/gtk/text/LineLimitedText.h"
 
 namespace kestrova::platform::gtk {
 

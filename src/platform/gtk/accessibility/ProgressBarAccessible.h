@@ -2,7 +2,7 @@
 // minimum and maximum (AtkValue), the indeterminate state, and each change of them.
 #pragma once
 
-#include "platform/gtk/widgets/ProgressBarWidget.h"
+#include "platform/drawing/ProgressBarState.h"
 
 #include <gtk/gtk.h>
 

@@ -2,8 +2,8 @@
 // X11 or Wayland. What it does with each request is listed in ../Honoured.md.
 #pragma once
 
-#include "platform/Application.h"
-#include "platform/gtk/application/SharedWindowState.h"
+#include "platform/application/Application.h"
+#include "platform/gtk/binding/SharedWindowState.h"
 #include "platform/linux/mainloop/GLibMainQueue.h"
 #include "platform/linux/mainloop/GLibRunLoop.h"
 #include "platform/gtk/startup/GtkStartup.h"

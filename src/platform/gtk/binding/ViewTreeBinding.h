@@ -2,7 +2,7 @@
 // property becomes is listed in ../Honoured.md.
 #pragma once
 
-#include "platform/gtk/application/SharedWindowState.h"
+#include "platform/gtk/binding/SharedWindowState.h"
 #include "platform/gtk/accessibility/LabelAnnouncer.h"
 #include "platform/view/StackView.h"
 #include "platform/view/View.h"

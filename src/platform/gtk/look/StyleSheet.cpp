@@ -4,7 +4,7 @@
 #include "platform/gtk/look/StyleSheet.h"
 
 #include "platform/gtk/fonts/FontChoice.h"
-#include "platform/gtk/look/Palette.h"
+#include "platform/drawing/Palette.h"
 
 #include <gtk/gtk.h>
 

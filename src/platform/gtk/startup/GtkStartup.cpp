@@ -1,6 +1,6 @@
 #include "platform/gtk/startup/GtkStartup.h"
 
-#include "platform/gtk/startup/StartupVariable.h"
+#include "platform/linux/environment/StartupVariable.h"
 #include "platform/linux/bus/SessionBus.h"
 
 #include <gdk/gdk.h>

@@ -8,11 +8,11 @@
 // threads of their own. The programs the presenter launches get the environment as it was found.
 #pragma once
 
-#include "platform/gtk/startup/AccessibilityBus.h"
-#include "platform/gtk/startup/DisplayServerChoice.h"
-#include "platform/gtk/startup/DisplayServerProbe.h"
-#include "platform/gtk/startup/EnvironmentRule.h"
-#include "platform/gtk/fonts/FontWarmUp.h"
+#include "platform/linux/bus/AccessibilityBus.h"
+#include "platform/linux/display/DisplayServerChoice.h"
+#include "platform/linux/display/DisplayServerProbe.h"
+#include "platform/linux/environment/EnvironmentRule.h"
+#include "platform/gtk/startup/FontWarmUp.h"
 
 #include <memory>
 #include <optional>

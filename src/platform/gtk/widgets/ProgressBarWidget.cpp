@@ -10,9 +10,9 @@
 #include "platform/gtk/widgets/ProgressBarWidget.h"
 
 #include "platform/gtk/accessibility/ProgressBarAccessible.h"
-#include "platform/gtk/widgets/ProgressBarGeometry.h"
-#include "platform/gtk/widgets/SweepPainter.h"
-#include "platform/gtk/window/X11Properties.h"
+#include "platform/drawing/ProgressBarGeometry.h"
+#include "platform/linux/x11/SweepPainter.h"
+#include "platform/gtk/x11/X11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrender.h>

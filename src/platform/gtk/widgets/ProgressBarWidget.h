@@ -9,20 +9,12 @@
 // minimum and maximum (AtkValue) and the indeterminate state.
 #pragma once
 
-#include "platform/gtk/look/Palette.h"
+#include "platform/drawing/Palette.h"
+#include "platform/drawing/ProgressBarState.h"
 
 #include <gtk/gtk.h>
 
 namespace kestrova::platform::gtk {
-
-struct ProgressBarState {
-    bool indeterminate = true;
-    bool animating = false;
-    double minimum = 0;
-    double maximum = 100;
-    double value = 0;
-    friend bool operator==(const ProgressBarState&, const ProgressBarState&) = default;
-};
 
 GtkWidget* progressBarNew(const Palette& palette);
 void progressBarSetState(GtkWidget* bar, const ProgressBarState& state);

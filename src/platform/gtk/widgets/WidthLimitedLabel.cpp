@@ -3,7 +3,7 @@
 // GtkLabel measures from a fresh layout of its whole text) comes from that layout.
 #include "platform/gtk/widgets/WidthLimitedLabel.h"
 
-#include "platform/gtk/widgets/LineLimitedText.h"
+#include "platform/gtk/text/LineLimitedText.h"
 
 #include <algorithm>
 #include <memory>

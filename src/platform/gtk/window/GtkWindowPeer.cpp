@@ -7,8 +7,8 @@
 #include "platform/gtk/window/FixedSizeEventBox.h"
 #include "platform/gtk/widgets/IconRendering.h"
 #include "platform/gtk/look/StyleSheet.h"
-#include "platform/gtk/window/WindowPlacement.h"
-#include "platform/gtk/window/X11Properties.h"
+#include "platform/screen/WindowPlacement.h"
+#include "platform/gtk/x11/X11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

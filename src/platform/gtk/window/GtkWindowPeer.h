@@ -2,9 +2,9 @@
 // property and request is listed in ../Honoured.md.
 #pragma once
 
-#include "platform/gtk/application/SharedWindowState.h"
+#include "platform/gtk/binding/SharedWindowState.h"
 #include "platform/gtk/binding/ViewTreeBinding.h"
-#include "platform/gtk/window/WindowPlacement.h"
+#include "platform/screen/WindowPlacement.h"
 #include "platform/view/Window.h"
 
 #include <gtk/gtk.h>

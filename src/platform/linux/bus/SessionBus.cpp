@@ -1,7 +1,7 @@
 #include "platform/linux/bus/SessionBus.h"
 
 #include "platform/linux/bus/BusProbe.h"
-#include "platform/linux/process/FoundEnvironment.h"
+#include "platform/linux/environment/FoundEnvironment.h"
 
 #include <glib.h>
 
