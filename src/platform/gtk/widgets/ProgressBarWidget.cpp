@@ -12,9 +12,8 @@
 #include "platform/gtk/accessibility/ProgressBarAccessible.h"
 #include "platform/drawing/ProgressBarGeometry.h"
 #include "platform/linux/x11/SweepPainter.h"
-#include "platform/gtk/x11/X11Properties.h"
+#include "platform/gtk/widgets/ToplevelWatch.h"
 
-#include <X11/Xatom.h>
 #include <X11/extensions/Xrender.h>
 #include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
@@ -29,11 +28,11 @@
 namespace {
 
 using kestrova::platform::gtk::Palette;
-using kestrova::platform::gtk::propertyItem;
 using kestrova::platform::gtk::ProgressBarState;
 using kestrova::platform::gtk::Rgba;
 using kestrova::platform::gtk::SweepPainter;
 using kestrova::platform::gtk::SweepPictures;
+using kestrova::platform::gtk::ToplevelWatch;
 using kestrova::platform::gtk::TrackSpan;
 
 // A cairo surface, destroyed with its owner.
@@ -128,37 +127,6 @@ struct SweepSurfaces {
 
 struct KestrovaProgressBar;
 void updateFrameTimer(KestrovaProgressBar* bar);
-
-// The toplevel whose X window the bar lies in, watched while the bar is realized, and what its
-// events say, while the toolkit still counts every widget in it as mapped: a window manager
-// unmaps it on another workspace, or (compositing ones) leaves it mapped there and only stops
-// showing it; it iconifies it when it is minimised.
-class ToplevelWatch {
-public:
-    ToplevelWatch(KestrovaProgressBar* bar, GtkWidget* toplevel);
-    ~ToplevelWatch();
-    ToplevelWatch(const ToplevelWatch&) = delete;
-    ToplevelWatch& operator=(const ToplevelWatch&) = delete;
-
-    bool hidesTheBar() const { return unmapped_ || iconified_ || onOtherWorkspace_; }
-
-private:
-    static gboolean mapped(GtkWidget*, GdkEvent*, gpointer data);
-    static gboolean unmappedEvent(GtkWidget*, GdkEvent*, gpointer data);
-    static gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data);
-    static gboolean propertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data);
-    static GdkFilterReturn rootEvent(GdkXEvent* native, GdkEvent*, gpointer data);
-    bool onOtherWorkspace() const;
-    void workspacesMayHaveChanged();
-
-    KestrovaProgressBar* bar_;
-    GtkWidget* toplevel_;
-    GdkWindow* rootWindow_ = nullptr;
-    gulong handlers_[4] = {};
-    bool unmapped_ = false;
-    bool iconified_ = false;
-    bool onOtherWorkspace_ = false;
-};
 
 // What the bar holds. GObject allocates instances without running C++ constructors: this is made
 // when the instance is and deleted when it is finalized.
@@ -405,7 +373,7 @@ gboolean frameDue(gpointer data) {
 void updateFrameTimer(KestrovaProgressBar* bar) {
     BarState& self = stateOfBar(bar);
     const bool wanted = sweeps(bar) && gtk_widget_get_mapped(GTK_WIDGET(bar)) &&
-                        !(self.toplevel && self.toplevel->hidesTheBar());
+                        !(self.toplevel && self.toplevel->hidesContent());
     if (!wanted && self.painter) self.painter->stop();
     if (wanted && self.painter && self.painter->isDrawing()) return;
     // The first frame, and the hand-over to the painter, come one interval after the map.
@@ -419,95 +387,12 @@ void updateFrameTimer(KestrovaProgressBar* bar) {
     }
 }
 
-// The toplevel
-
-ToplevelWatch::ToplevelWatch(KestrovaProgressBar* bar, GtkWidget* toplevel) : bar_(bar), toplevel_(toplevel) {
-    handlers_[0] = g_signal_connect(toplevel, "map-event", G_CALLBACK(mapped), this);
-    handlers_[1] = g_signal_connect(toplevel, "unmap-event", G_CALLBACK(unmappedEvent), this);
-    handlers_[2] = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(stateChanged), this);
-    handlers_[3] = g_signal_connect(toplevel, "property-notify-event", G_CALLBACK(propertyChanged), this);
-    GdkWindow* window = gtk_widget_get_window(toplevel);
-    iconified_ = window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    if (window && GDK_IS_X11_WINDOW(window)) {
-        GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(window));
-        gdk_window_set_events(window,
-                              static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
-        kestrova::platform::gtk::selectRootPropertyChanges(root);
-        gdk_window_add_filter(root, rootEvent, this);
-        rootWindow_ = root;
-    }
-    onOtherWorkspace_ = onOtherWorkspace();
-}
-
-ToplevelWatch::~ToplevelWatch() {
-    if (rootWindow_) gdk_window_remove_filter(rootWindow_, rootEvent, this);
-    for (const gulong handler : handlers_) g_signal_handler_disconnect(toplevel_, handler);
-}
-
-// Whether the window manager keeps the toplevel on a workspace other than the one shown. A window
-// on every workspace (0xffffffff), or one without either property, counts as shown.
-bool ToplevelWatch::onOtherWorkspace() const {
-    GdkWindow* window = gtk_widget_get_window(toplevel_);
-    if (!window || !GDK_IS_X11_WINDOW(window)) return false;
-    GdkDisplay* display = gdk_window_get_display(window);
-    const std::optional<unsigned long> workspace =
-        propertyItem(display, GDK_WINDOW_XID(window), "_NET_WM_DESKTOP", XA_CARDINAL);
-    const std::optional<unsigned long> current =
-        propertyItem(display, DefaultRootWindow(GDK_WINDOW_XDISPLAY(window)), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
-    return workspace && current && *workspace != 0xffffffffUL && *workspace != *current;
-}
-
-gboolean ToplevelWatch::mapped(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* watch = static_cast<ToplevelWatch*>(data);
-    watch->unmapped_ = false;
-    watch->onOtherWorkspace_ = watch->onOtherWorkspace();
-    updateFrameTimer(watch->bar_);
-    return FALSE;
-}
-
-gboolean ToplevelWatch::unmappedEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* watch = static_cast<ToplevelWatch*>(data);
-    watch->unmapped_ = true;
-    updateFrameTimer(watch->bar_);
-    return FALSE;
-}
-
-gboolean ToplevelWatch::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    auto* watch = static_cast<ToplevelWatch*>(data);
-    watch->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    updateFrameTimer(watch->bar_);
-    return FALSE;
-}
-
-void ToplevelWatch::workspacesMayHaveChanged() {
-    const bool other = onOtherWorkspace();
-    if (other == onOtherWorkspace_) return;
-    onOtherWorkspace_ = other;
-    updateFrameTimer(bar_);
-}
-
-gboolean ToplevelWatch::propertyChanged(GtkWidget*, GdkEventProperty* event, gpointer data) {
-    if (event->atom == gdk_atom_intern_static_string("_NET_WM_DESKTOP")) {
-        static_cast<ToplevelWatch*>(data)->workspacesMayHaveChanged();
-    }
-    return FALSE;
-}
-
-// The root window's property changes reach GDK's event filters only.
-GdkFilterReturn ToplevelWatch::rootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
-    const auto* event = static_cast<const XEvent*>(native);
-    if (event->type == PropertyNotify && event->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_CURRENT_DESKTOP")) {
-        static_cast<ToplevelWatch*>(data)->workspacesMayHaveChanged();
-    }
-    return GDK_FILTER_CONTINUE;
-}
-
 // Widget
 
 void watchToplevel(KestrovaProgressBar* bar) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(bar));
     if (!gtk_widget_is_toplevel(toplevel)) return;
-    bar->self->toplevel = std::make_unique<ToplevelWatch>(bar, toplevel);
+    bar->self->toplevel = std::make_unique<ToplevelWatch>(toplevel, [bar] { updateFrameTimer(bar); });
 }
 
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
