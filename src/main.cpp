@@ -18,14 +18,14 @@ int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes the number of a closed standard stream.
     kestrova::platform::prepareStandardStreams();
     // Before any thread, and before GTK's accessibility bridge looks for a bus.
-    kestrova::platform::refuseSessionBusAutolaunch();
+    kestrova::platform::linux::refuseSessionBusAutolaunch();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         // Versions of a typical length: any in the footer use the same fonts as these.
-        return kestrova::platform::makeGtkApplication(std::move(icon),
-                                                      std::make_unique<kestrova::platform::DesktopWorkspace>(
-                                                          kestrova::platform::gdkLaunchSite()),
+        return kestrova::platform::gtk::makeGtkApplication(std::move(icon),
+                                                      std::make_unique<kestrova::platform::linux::DesktopWorkspace>(
+                                                          kestrova::platform::gtk::gdkLaunchSite()),
                                                       kestrova::ui::windowTextSamples("1.2.0", "1.3.0"));
     });
     return 0;

@@ -9,10 +9,10 @@ namespace kestrova::platform::gtk {
 namespace {
 
 TEST(DisplayServerChoice, X11FirstUnlessGdkBackendNamesWaylandFirst) {
-    using enum DisplayServer;
+    using enum linux::DisplayServer;
     const struct {
         std::string_view gdkBackend;
-        std::vector<DisplayServer> tried;
+        std::vector<linux::DisplayServer> tried;
     } cases[] = {
         {"", {x11, wayland}},
         // A window on the other display beats none.
@@ -30,7 +30,7 @@ TEST(DisplayServerChoice, X11FirstUnlessGdkBackendNamesWaylandFirst) {
     };
     for (const auto& [gdkBackend, tried] : cases) {
         SCOPED_TRACE(gdkBackend);
-        EXPECT_EQ(displayServersToTry(gdkBackend), tried);
+        EXPECT_EQ(linux::displayServersToTry(gdkBackend), tried);
     }
 }
 

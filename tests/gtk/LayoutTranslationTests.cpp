@@ -34,9 +34,9 @@ TEST(LayoutTranslation, PlacementInTheContainer) {
     struct Case {
         const char* name;
         std::function<Constraints(View& view, View& container)> constraints;
-        Placement expected;
+        layout::Placement expected;
     };
-    using enum AxisAlignment;
+    using enum layout::AxisAlignment;
     const Case cases[] = {
         {"no constraint: fills both axes", [](View&, View&) { return Constraints{}; }, {{fill, 0, 0}, {fill, 0, 0}}},
         {"the presenter's column: centred, 5 lower, at least 28 from each side",
@@ -85,7 +85,7 @@ TEST(LayoutTranslation, PlacementInTheContainer) {
         SCOPED_TRACE(row.name);
         ViewInContainer tree;
         activate(row.constraints(*tree.view, *tree.container));
-        EXPECT_EQ(placementInContainer(*tree.view, *tree.container), row.expected);
+        EXPECT_EQ(layout::placementInContainer(*tree.view, *tree.container), row.expected);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(LayoutTranslation, SizeRequestOfAView) {
     struct Case {
         const char* name;
         std::function<Constraints(View& view)> constraints;
-        SizeRequest expected;
+        layout::SizeRequest expected;
     };
     const Case cases[] = {
         {"none", [](View&) { return Constraints{}; }, {}},
@@ -117,7 +117,7 @@ TEST(LayoutTranslation, SizeRequestOfAView) {
         SCOPED_TRACE(row.name);
         ViewInContainer tree;
         activate(row.constraints(*tree.view));
-        EXPECT_EQ(sizeRequestOf(*tree.view), row.expected);
+        EXPECT_EQ(layout::sizeRequestOf(*tree.view), row.expected);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(LayoutTranslation, StackSpacingFollowsTheVisibleViewsOnly) {
         stack->setSpacing(10);
         stack->setCustomSpacing(13, *views[0]);
         for (std::size_t index = 0; index < 4; ++index) views[index]->setHidden(row.hidden[index]);
-        EXPECT_EQ(leadingSpacings(*stack), row.expected);
+        EXPECT_EQ(layout::leadingSpacings(*stack), row.expected);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(LayoutTranslation, RefusesEveryConstraintTheBoxLayoutCannotExpress) {
         const auto stack = StackView::stackViewWithViews({arranged});
         tree.container->subviews()[0]->addSubview(stack);
         const auto constraint = row.make(*tree.view, *tree.container, *sibling, *arranged);
-        const auto reason = whyInexpressible(*constraint, *constraint->firstItem());
+        const auto reason = layout::whyInexpressible(*constraint, *constraint->firstItem());
         if (!row.refusal) {
             EXPECT_EQ(reason, std::nullopt);
         } else {
@@ -233,7 +233,7 @@ TEST(LayoutTranslation, AConstraintToAViewThatHasGoneIsNoLongerOne) {
     auto sibling = ImageView::make();
     const auto constraint = tree.view->leadingAnchor().constraintEqualToAnchor(sibling->leadingAnchor());
     sibling.reset();
-    EXPECT_EQ(whyInexpressible(*constraint, *tree.view), std::nullopt);
+    EXPECT_EQ(layout::whyInexpressible(*constraint, *tree.view), std::nullopt);
 }
 
 TEST(LayoutTranslation, ARefusedConstraintEndsTheProcessWhenTheViewIsLaidOut) {
@@ -242,8 +242,8 @@ TEST(LayoutTranslation, ARefusedConstraintEndsTheProcessWhenTheViewIsLaidOut) {
     const auto sibling = ImageView::make();
     tree.container->addSubview(sibling);
     activate({tree.view->leadingAnchor().constraintEqualToAnchor(sibling->leadingAnchor(), 8)});
-    EXPECT_DEATH(sizeRequestOf(*tree.view), "programming error: layout constraint between views that are not a view and its container");
-    EXPECT_DEATH(placementInContainer(*tree.view, *tree.container), "programming error: layout constraint");
+    EXPECT_DEATH(layout::sizeRequestOf(*tree.view), "programming error: layout constraint between views that are not a view and its container");
+    EXPECT_DEATH(layout::placementInContainer(*tree.view, *tree.container), "programming error: layout constraint");
 }
 
 TEST(LayoutTranslation, AContainerWithSeveralSubviewsEndsTheProcessWhenItIsBuilt) {

@@ -160,10 +160,10 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
     for (const Concealment& concealment : concealments) {
         SCOPED_TRACE(concealment.name);
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GtkWidget* bar = progressBarNew(paletteFor());
+        GtkWidget* bar = progressBarNew(drawing::paletteFor());
         gtk_widget_set_size_request(bar, 300, 8);
         gtk_container_add(GTK_CONTAINER(window), bar);
-        progressBarSetState(bar, ProgressBarState{true, true, 0, 100, 0});
+        progressBarSetState(bar, drawing::ProgressBarState{true, true, 0, 100, 0});
         gtk_widget_show_all(window);
 
         CompositeRecorder recorder(displayName);
@@ -195,17 +195,17 @@ TEST(ProgressBarOnX11, NoFrameIsSentWhileTheWindowIsOffTheScreenAndTheSweepResum
 
 TEST(ProgressBarOnX11, TheSweepMovesUntilTheBarShowsTheOutcomeAndNoSweepFrameFollows) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-    GtkWidget* bar = progressBarNew(paletteFor());
+    GtkWidget* bar = progressBarNew(drawing::paletteFor());
     gtk_widget_set_size_request(bar, 300, 8);
     gtk_container_add(GTK_CONTAINER(window), bar);
-    progressBarSetState(bar, ProgressBarState{true, true, 0, 100, 0});
+    progressBarSetState(bar, drawing::ProgressBarState{true, true, 0, 100, 0});
     gtk_widget_show_all(window);
     ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(bar) && !pixelsOf(bar).empty(); }));
 
     const std::vector<unsigned long> first = pixelsOf(bar);
     EXPECT_TRUE(runUntil([&] { return pixelsOf(bar) != first; })) << "the sweep does not move the bar";
 
-    progressBarSetState(bar, ProgressBarState{false, false, 0, 100, 100});
+    progressBarSetState(bar, drawing::ProgressBarState{false, false, 0, 100, 100});
     // Full: every pixel along the middle row has the colour of its middle.
     const auto full = [&] {
         const std::vector<unsigned long> pixels = pixelsOf(bar);
@@ -234,7 +234,7 @@ TEST(SweepPainterOnX11, StoppingDoesNotWaitForGoodOnAServerAnotherClientHolds) {
     for (const bool heldBeforeTheFirstFrame : {false, true}) {
         SCOPED_TRACE(heldBeforeTheFirstFrame ? "held before the first frame" : "held while drawing");
         auto painter =
-            SweepPainter::open(gdk_display_get_name(gdk_display_get_default()), std::chrono::milliseconds(32));
+            linux::SweepPainter::open(gdk_display_get_name(gdk_display_get_default()), std::chrono::milliseconds(32));
         ASSERT_TRUE(painter);
         Display* holder = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
         ASSERT_TRUE(holder);
@@ -244,7 +244,7 @@ TEST(SweepPainterOnX11, StoppingDoesNotWaitForGoodOnAServerAnotherClientHolds) {
         };
         if (heldBeforeTheFirstFrame) hold();
         // No pictures of that id: the server answers each frame with an error, which the painter drops.
-        painter->start(SweepPictures{0x7f00001, 0x7f00002, 0x7f00003, 0x7f00004, 0x7f00005, 100, 8, 20},
+        painter->start(drawing::SweepPictures{0x7f00001, 0x7f00002, 0x7f00003, 0x7f00004, 0x7f00005, 100, 8, 20},
                        g_get_monotonic_time());
         if (!heldBeforeTheFirstFrame) hold();
         const gint64 stopping = g_get_monotonic_time();

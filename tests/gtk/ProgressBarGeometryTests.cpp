@@ -33,8 +33,8 @@ TEST(ProgressBarGeometry, DeterminateFillIsTheValuesPlaceClampedToTheTrack) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(determinateFraction(row.minimum, row.maximum, row.value), row.fraction);
-        const TrackSpan span = determinateSpan(row.minimum, row.maximum, row.value);
+        EXPECT_DOUBLE_EQ(drawing::determinateFraction(row.minimum, row.maximum, row.value), row.fraction);
+        const drawing::TrackSpan span = drawing::determinateSpan(row.minimum, row.maximum, row.value);
         EXPECT_DOUBLE_EQ(span.start, 0);
         EXPECT_DOUBLE_EQ(span.end, row.fraction);
     }
@@ -46,8 +46,8 @@ TEST(ProgressBarGeometry, IndeterminateSegmentSweepsInFromTheLeftAndEntersAgain)
         Seconds elapsed;
         double start;
     };
-    const double length = indeterminateSegmentLength;
-    const double sweep = indeterminateSweepDuration;
+    const double length = drawing::indeterminateSegmentLength;
+    const double sweep = drawing::indeterminateSweepDuration;
     const Case cases[] = {
         {"at the start, just before the track", 0, -length},
         {"before the start counts as the start", -3, -length},
@@ -58,7 +58,7 @@ TEST(ProgressBarGeometry, IndeterminateSegmentSweepsInFromTheLeftAndEntersAgain)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const TrackSpan span = indeterminateSpan(row.elapsed);
+        const drawing::TrackSpan span = drawing::indeterminateSpan(row.elapsed);
         EXPECT_NEAR(span.start, row.start, 1e-9);
         EXPECT_NEAR(span.end - span.start, length, 1e-12);
     }
@@ -67,16 +67,16 @@ TEST(ProgressBarGeometry, IndeterminateSegmentSweepsInFromTheLeftAndEntersAgain)
 TEST(ProgressBarGeometry, IndeterminateSegmentMovesTheSameDistanceEveryFrame) {
     // At 37 frames a second, as the bar draws.
     const Seconds frame = 1.0 / 37;
-    const double step = frame / indeterminateSweepDuration * (1 + indeterminateSegmentLength);
-    double previous = indeterminateSpan(0).start;
+    const double step = frame / drawing::indeterminateSweepDuration * (1 + drawing::indeterminateSegmentLength);
+    double previous = drawing::indeterminateSpan(0).start;
     for (int index = 1; index < 37 * 5; ++index) {
         SCOPED_TRACE("frame " + std::to_string(index));
-        const double start = indeterminateSpan(index * frame).start;
+        const double start = drawing::indeterminateSpan(index * frame).start;
         const double moved = start - previous;
         // Either one step to the right, or the wrap back to the left of the track.
-        if (moved < 0) EXPECT_NEAR(moved, step - (1 + indeterminateSegmentLength), 1e-9);
+        if (moved < 0) EXPECT_NEAR(moved, step - (1 + drawing::indeterminateSegmentLength), 1e-9);
         else EXPECT_NEAR(moved, step, 1e-9);
-        EXPECT_GE(start, -indeterminateSegmentLength - 1e-12);
+        EXPECT_GE(start, -drawing::indeterminateSegmentLength - 1e-12);
         EXPECT_LT(start, 1.0);
         previous = start;
     }

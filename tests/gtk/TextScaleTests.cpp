@@ -47,15 +47,15 @@ TEST(TextScale, MultipliesEveryConstantBeforeRoundingToPixels) {
         column->trailingAnchor().constraintLessThanOrEqualToAnchor(container->trailingAnchor(), -28),
     });
 
-    EXPECT_EQ(sizeRequestOf(*icon, 1), (SizeRequest{64, 64, std::nullopt}));
-    EXPECT_EQ(sizeRequestOf(*icon, 1.5), (SizeRequest{96, 96, std::nullopt}));
-    EXPECT_EQ(sizeRequestOf(*detail, 1.5), (SizeRequest{std::nullopt, std::nullopt, 510}));
-    EXPECT_EQ(leadingSpacings(*column, 1), (std::vector<int>{0, 13, 10}));
-    EXPECT_EQ(leadingSpacings(*column, 1.5), (std::vector<int>{0, 20, 15})); // 19.5 rounds up
-    EXPECT_EQ(placementInContainer(*column, *container, 1),
-              (Placement{{AxisAlignment::center, 28, 28}, {AxisAlignment::center, 10, 0}}));
-    EXPECT_EQ(placementInContainer(*column, *container, 1.5),
-              (Placement{{AxisAlignment::center, 42, 42}, {AxisAlignment::center, 15, 0}}));
+    EXPECT_EQ(layout::sizeRequestOf(*icon, 1), (layout::SizeRequest{64, 64, std::nullopt}));
+    EXPECT_EQ(layout::sizeRequestOf(*icon, 1.5), (layout::SizeRequest{96, 96, std::nullopt}));
+    EXPECT_EQ(layout::sizeRequestOf(*detail, 1.5), (layout::SizeRequest{std::nullopt, std::nullopt, 510}));
+    EXPECT_EQ(layout::leadingSpacings(*column, 1), (std::vector<int>{0, 13, 10}));
+    EXPECT_EQ(layout::leadingSpacings(*column, 1.5), (std::vector<int>{0, 20, 15})); // 19.5 rounds up
+    EXPECT_EQ(layout::placementInContainer(*column, *container, 1),
+              (layout::Placement{{layout::AxisAlignment::center, 28, 28}, {layout::AxisAlignment::center, 10, 0}}));
+    EXPECT_EQ(layout::placementInContainer(*column, *container, 1.5),
+              (layout::Placement{{layout::AxisAlignment::center, 42, 42}, {layout::AxisAlignment::center, 15, 0}}));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST(WindowPlacement, TheTextScaleGrowsOnlyAsFarAsTheWindowFitsItsWorkArea) {
     struct Case {
         const char* name;
         double desktopScale;
-        ScreenArea area;
+        screen::ScreenArea area;
         double scale;
     };
     const Case cases[] = {
@@ -29,7 +29,7 @@ TEST(WindowPlacement, TheTextScaleGrowsOnlyAsFarAsTheWindowFitsItsWorkArea) {
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        const double scale = fittedTextScale(item.desktopScale, presenterContent, item.area);
+        const double scale = screen::fittedTextScale(item.desktopScale, presenterContent, item.area);
         EXPECT_NEAR(scale, item.scale, 1e-9);
         if (item.area.width >= presenterContent.width && item.area.height >= presenterContent.height) {
             // The window's pixel size, as it is rounded, lies inside the area.
@@ -40,14 +40,14 @@ TEST(WindowPlacement, TheTextScaleGrowsOnlyAsFarAsTheWindowFitsItsWorkArea) {
 }
 
 TEST(WindowPlacement, TheWorkAreaIsThatOfTheHeadHoldingThePoint) {
-    const std::vector<ScreenArea> twoHeads{{0, 0, 800, 600}, {800, 0, 800, 600}};
-    const ScreenArea wholeScreen{0, 0, 1600, 600};
+    const std::vector<screen::ScreenArea> twoHeads{{0, 0, 800, 600}, {800, 0, 800, 600}};
+    const screen::ScreenArea wholeScreen{0, 0, 1600, 600};
     struct Case {
         const char* name;
-        std::vector<ScreenArea> heads;
-        ScreenArea workArea;
-        ScreenPoint point;
-        ScreenArea area;
+        std::vector<screen::ScreenArea> heads;
+        screen::ScreenArea workArea;
+        screen::ScreenPoint point;
+        screen::ScreenArea area;
     };
     const Case cases[] = {
         {"the point on the right head", twoHeads, wholeScreen, {1000, 300}, {800, 0, 800, 600}},
@@ -62,22 +62,22 @@ TEST(WindowPlacement, TheWorkAreaIsThatOfTheHeadHoldingThePoint) {
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        EXPECT_EQ(headWorkArea(item.heads, item.workArea, item.point), item.area);
+        EXPECT_EQ(screen::headWorkArea(item.heads, item.workArea, item.point), item.area);
     }
 }
 
 TEST(WindowPlacement, AWindowIsCentredOrKeepsItsCentreInsideTheArea) {
-    const ScreenArea screen{0, 0, 1280, 800};
-    EXPECT_EQ(centredIn(screen, 430, 260), (ScreenPoint{425, 270}));
-    EXPECT_EQ(centredIn(ScreenArea{800, 24, 800, 576}, 430, 260), (ScreenPoint{985, 182}));
-    EXPECT_EQ(centredIn(ScreenArea{0, 0, 320, 240}, 430, 260), (ScreenPoint{0, 0})) << "larger than the area";
+    const screen::ScreenArea screen{0, 0, 1280, 800};
+    EXPECT_EQ(screen::centredIn(screen, 430, 260), (screen::ScreenPoint{425, 270}));
+    EXPECT_EQ(screen::centredIn(screen::ScreenArea{800, 24, 800, 576}, 430, 260), (screen::ScreenPoint{985, 182}));
+    EXPECT_EQ(screen::centredIn(screen::ScreenArea{0, 0, 320, 240}, 430, 260), (screen::ScreenPoint{0, 0})) << "larger than the area";
 
     struct Case {
         const char* name;
-        ScreenPoint centre;
+        screen::ScreenPoint centre;
         int width;
         int height;
-        ScreenPoint origin;
+        screen::ScreenPoint origin;
     };
     const Case cases[] = {
         {"grown about its centre", {640, 400}, 645, 390, {318, 205}},
@@ -88,7 +88,7 @@ TEST(WindowPlacement, AWindowIsCentredOrKeepsItsCentreInsideTheArea) {
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        EXPECT_EQ(keptInside(screen, item.centre, item.width, item.height), item.origin);
+        EXPECT_EQ(screen::keptInside(screen, item.centre, item.width, item.height), item.origin);
     }
 }
 

@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 using namespace kestrova::desktoptest;
@@ -119,4 +119,4 @@ TEST(BusProbeTest, TheAccessibilityBusIsAskedOfTheSessionBusWithinTheBound) {
 }
 
 } // namespace
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 std::string plist(std::string_view body) {
@@ -46,4 +46,4 @@ TEST(DesktopBundleInfo, ReadsTheTopLevelExecutableName) {
 }
 
 } // namespace
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -1,11 +1,11 @@
 // Opening what a desktop entry names, judged by what the program does at start, as the desktop starts it.
 #include "DesktopWorkspaceOpenFixture.h"
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 using namespace kestrova::desktoptest;
-using namespace kestrova::platform::desktopopentest;
+using namespace kestrova::platform::linux::desktopopentest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -171,4 +171,4 @@ TEST_F(DesktopWorkspaceOpenTest, DBusActivatableEntriesAreActivatedOnTheSessionB
 }
 
 } // namespace
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -15,7 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 using namespace kestrova::desktoptest;
@@ -199,4 +199,4 @@ TEST_F(DesktopFileViewerTest, PressesWhileARevealIsPendingAreAnsweredByIt) {
 }
 
 } // namespace
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -30,7 +30,7 @@
 #include <set>
 #include <sstream>
 
-namespace kestrova::platform::desktopopentest {
+namespace kestrova::platform::linux::desktopopentest {
 
 using namespace kestrova::desktoptest;
 using namespace std::chrono_literals;
@@ -120,4 +120,4 @@ inline std::vector<std::string> openDescriptors(pid_t pid) {
     return names;
 }
 
-} // namespace kestrova::platform::desktopopentest
+} // namespace kestrova::platform::linux::desktopopentest

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 namespace {
 
 constexpr gint64 microsecondsPerSecond = 1'000'000;
@@ -251,4 +251,4 @@ TEST(GLibMainQueue, AQueuedBlockStillRunsWhenTheQueueObjectHasGone) {
 }
 
 } // namespace
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 namespace {
 
 const Palette lightPalette{
@@ -75,4 +75,4 @@ Rgba Palette::materialAt(double fraction, bool composited) const {
 
 const Palette& paletteFor(bool increasedContrast) { return increasedContrast ? lightHighContrastPalette : lightPalette; }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

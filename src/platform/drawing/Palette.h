@@ -5,7 +5,7 @@
 
 #include "platform/view/TextField.h"
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 struct Rgba {
     double red = 0;
@@ -42,4 +42,4 @@ double contrastRatio(const Rgba& first, const Rgba& second);
 // The colour seen where `color` is drawn over the opaque `backdrop`.
 Rgba composited(const Rgba& color, const Rgba& backdrop);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

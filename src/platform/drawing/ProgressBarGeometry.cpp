@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 double determinateFraction(double minimum, double maximum, double value) {
     if (!(maximum > minimum) || !std::isfinite(value)) return 0;
@@ -22,4 +22,4 @@ TrackSpan indeterminateSpan(Seconds elapsed) {
     return {start, start + indeterminateSegmentLength};
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

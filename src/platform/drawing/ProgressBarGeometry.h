@@ -6,7 +6,7 @@
 
 #include "platform/Date.h"
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 // A span of the track in fractions of its length; it may reach past either end, which the
 // drawing clips.
@@ -27,4 +27,4 @@ TrackSpan indeterminateSpan(Seconds elapsed);
 inline constexpr Seconds indeterminateSweepDuration = 1.4;
 inline constexpr double indeterminateSegmentLength = 0.32;
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

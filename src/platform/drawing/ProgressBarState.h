@@ -2,7 +2,7 @@
 // indeterminate bar, and whether the sweep moves. Its drawing and its accessible both read it.
 #pragma once
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 struct ProgressBarState {
     bool indeterminate = true;
@@ -13,4 +13,4 @@ struct ProgressBarState {
     friend bool operator==(const ProgressBarState&, const ProgressBarState&) = default;
 };
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 void drawSweepFrame(const SweepPictures& pictures, TrackSpan span, SweepFrameTarget& target) {
     using Operator = SweepFrameTarget::Operator;
@@ -26,4 +26,4 @@ void drawSweepFrame(const SweepPictures& pictures, TrackSpan span, SweepFrameTar
     target.flush();
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

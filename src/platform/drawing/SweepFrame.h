@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::drawing {
 
 // Server-side ids and device-pixel sizes of what a sweep frame is drawn with.
 struct SweepPictures {
@@ -40,4 +40,4 @@ protected:
 // Draws the frame that shows `span` of the track.
 void drawSweepFrame(const SweepPictures& pictures, TrackSpan span, SweepFrameTarget& target);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::drawing

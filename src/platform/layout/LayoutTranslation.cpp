@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::layout {
 namespace {
 
 // One constraint seen from the view: "view.attribute relation container.attribute + constant".
@@ -185,4 +185,4 @@ std::vector<int> leadingSpacings(const StackView& stack, double scale) {
     return spacings;
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::layout

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::layout {
 
 enum class AxisAlignment { fill, start, center, end };
 
@@ -58,4 +58,4 @@ SizeRequest sizeRequestOf(const View& view, double scale = 1);
 // visible view, and nothing for the first visible view or a hidden one.
 std::vector<int> leadingSpacings(const StackView& stack, double scale = 1);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::layout

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::screen {
 namespace {
 
 bool holds(const ScreenArea& area, ScreenPoint point) {
@@ -74,4 +74,4 @@ ScreenPoint keptInside(const ScreenArea& area, ScreenPoint centre, int width, in
             keptWithin(centre.y - height / 2, height, area.y, area.height)};
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::screen

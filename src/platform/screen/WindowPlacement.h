@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::screen {
 
 // A rectangle of the screen in pixels.
 struct ScreenArea {
@@ -44,4 +44,4 @@ ScreenPoint centredIn(const ScreenArea& area, int width, int height);
 // to lie inside `area`; a window larger than the area starts at its top-left corner.
 ScreenPoint keptInside(const ScreenArea& area, ScreenPoint centre, int width, int height);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::screen

@@ -7,7 +7,7 @@
 
 namespace {
 
-using kestrova::platform::gtk::ProgressBarState;
+namespace drawing = kestrova::platform::drawing;
 
 struct KestrovaProgressBarAccessible {
     GtkWidgetAccessible parent;
@@ -26,7 +26,7 @@ G_DEFINE_TYPE_WITH_CODE(KestrovaProgressBarAccessible, kestrova_progress_bar_acc
 kestrova::platform::gtk::ProgressBarStateOf barState = nullptr;
 
 // The state of an accessible's bar, or none once the widget is gone.
-std::optional<ProgressBarState> stateOf(gpointer accessible) {
+std::optional<drawing::ProgressBarState> stateOf(gpointer accessible) {
     GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
     if (!widget) return std::nullopt;
     return barState(widget);
@@ -39,7 +39,7 @@ void accessibleInitialize(AtkObject* accessible, gpointer data) {
 
 AtkStateSet* accessibleStates(AtkObject* accessible) {
     AtkStateSet* states = ATK_OBJECT_CLASS(kestrova_progress_bar_accessible_parent_class)->ref_state_set(accessible);
-    if (const std::optional<ProgressBarState> state = stateOf(accessible); state && state->indeterminate) {
+    if (const std::optional<drawing::ProgressBarState> state = stateOf(accessible); state && state->indeterminate) {
         atk_state_set_add_state(states, ATK_STATE_INDETERMINATE);
     }
     return states;
@@ -60,30 +60,30 @@ void setDouble(GValue* value, double number) {
 }
 
 void currentValue(AtkValue* accessible, GValue* value) {
-    const std::optional<ProgressBarState> state = stateOf(accessible);
+    const std::optional<drawing::ProgressBarState> state = stateOf(accessible);
     setDouble(value, state ? state->value : 0);
 }
 
 void minimumValue(AtkValue* accessible, GValue* value) {
-    const std::optional<ProgressBarState> state = stateOf(accessible);
+    const std::optional<drawing::ProgressBarState> state = stateOf(accessible);
     setDouble(value, state ? state->minimum : 0);
 }
 
 void maximumValue(AtkValue* accessible, GValue* value) {
-    const std::optional<ProgressBarState> state = stateOf(accessible);
+    const std::optional<drawing::ProgressBarState> state = stateOf(accessible);
     setDouble(value, state ? state->maximum : 0);
 }
 
 void minimumIncrement(AtkValue*, GValue* value) { setDouble(value, 0); }
 
 void valueAndText(AtkValue* accessible, double* value, char** text) {
-    const std::optional<ProgressBarState> state = stateOf(accessible);
+    const std::optional<drawing::ProgressBarState> state = stateOf(accessible);
     if (value) *value = state ? state->value : 0;
     if (text) *text = nullptr;
 }
 
 AtkRange* range(AtkValue* accessible) {
-    const std::optional<ProgressBarState> state = stateOf(accessible);
+    const std::optional<drawing::ProgressBarState> state = stateOf(accessible);
     return state ? atk_range_new(state->minimum, state->maximum, nullptr) : nullptr;
 }
 
@@ -124,7 +124,7 @@ GType progressBarAccessibleType(ProgressBarStateOf stateOf) {
     return kestrova_progress_bar_accessible_get_type();
 }
 
-void announceProgressBarChange(GtkWidget* bar, const ProgressBarState& previous, const ProgressBarState& current) {
+void announceProgressBarChange(GtkWidget* bar, const drawing::ProgressBarState& previous, const drawing::ProgressBarState& current) {
     AtkObject* accessible = gtk_widget_get_accessible(bar);
     if (previous.value != current.value || previous.minimum != current.minimum || previous.maximum != current.maximum) {
         announceValue(accessible, previous.value, current.value);

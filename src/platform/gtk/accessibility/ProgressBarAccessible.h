@@ -9,12 +9,12 @@
 namespace kestrova::platform::gtk {
 
 // How the accessible learns the state of its widget.
-using ProgressBarStateOf = ProgressBarState (*)(GtkWidget* bar);
+using ProgressBarStateOf = drawing::ProgressBarState (*)(GtkWidget* bar);
 
 // The accessible type for the bar's widget class; `stateOf` reads a bar's state.
 GType progressBarAccessibleType(ProgressBarStateOf stateOf);
 
 // Tells assistive technology what changed between the two states of the bar.
-void announceProgressBarChange(GtkWidget* bar, const ProgressBarState& previous, const ProgressBarState& current);
+void announceProgressBarChange(GtkWidget* bar, const drawing::ProgressBarState& previous, const drawing::ProgressBarState& current);
 
 } // namespace kestrova::platform::gtk

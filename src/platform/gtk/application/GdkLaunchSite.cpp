@@ -6,11 +6,11 @@
 
 #include <utility>
 
-namespace kestrova::platform {
+namespace kestrova::platform::gtk {
 
 namespace {
 
-class GdkLaunchSite final : public DesktopLaunchSite {
+class GdkLaunchSite final : public linux::DesktopLaunchSite {
 public:
     void run(Launch launch) override {
         // Queued on the main context, never a direct call: the asking thread must not take the
@@ -27,11 +27,11 @@ public:
 
 private:
     // Made with the site, before any thread asks it.
-    std::shared_ptr<glib::GLibMainQueue> queue_ = std::make_shared<glib::GLibMainQueue>();
+    std::shared_ptr<linux::GLibMainQueue> queue_ = std::make_shared<linux::GLibMainQueue>();
 };
 
 } // namespace
 
-std::shared_ptr<DesktopLaunchSite> gdkLaunchSite() { return std::make_shared<GdkLaunchSite>(); }
+std::shared_ptr<linux::DesktopLaunchSite> gdkLaunchSite() { return std::make_shared<GdkLaunchSite>(); }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::gtk

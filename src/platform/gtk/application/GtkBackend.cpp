@@ -26,11 +26,11 @@ constexpr std::chrono::milliseconds displayAnswerBound{5000};
 
 // The first display server in the order to try that answers, with its probing connection.
 // `leftBehind` tells that a probe that did not answer is still waiting for its server.
-std::optional<DisplayServer> answeringDisplayServer(const std::string& callersBackend,
-                                                    std::unique_ptr<AnsweredDisplayServer>& connection,
+std::optional<linux::DisplayServer> answeringDisplayServer(const std::string& callersBackend,
+                                                    std::unique_ptr<linux::AnsweredDisplayServer>& connection,
                                                     bool& leftBehind) {
-    for (const DisplayServer server : displayServersToTry(callersBackend)) {
-        DisplayProbe probe = probeDisplayServer(server, displayAnswerBound);
+    for (const linux::DisplayServer server : linux::displayServersToTry(callersBackend)) {
+        linux::DisplayProbe probe = linux::probeDisplayServer(server, displayAnswerBound);
         leftBehind = leftBehind || probe.leftBehind;
         connection = std::move(probe.answered);
         if (connection) return server;
@@ -49,11 +49,11 @@ bool openDisplay(std::unique_ptr<GtkStartup>& startup, std::vector<TextSample> f
     startup->boundTheBuses();
 
     // GDK would connect without a bound, so a server that never answers must be found out first.
-    std::unique_ptr<AnsweredDisplayServer> probe;
+    std::unique_ptr<linux::AnsweredDisplayServer> probe;
     bool probeLeftBehind = false;
-    const std::optional<DisplayServer> server = answeringDisplayServer(startup->callersBackend(), probe, probeLeftBehind);
+    const std::optional<linux::DisplayServer> server = answeringDisplayServer(startup->callersBackend(), probe, probeLeftBehind);
     if (!server) return false;
-    gdk_set_allowed_backends(gdkBackendName(*server));
+    gdk_set_allowed_backends(linux::gdkBackendName(*server));
     gtk::makePlainThemeTheDefault();
     startup->boundTheAccessibilityBus(*probe, *server, probeLeftBehind);
     // After the locale is set (the font threads take the text language from it) and the last
@@ -67,7 +67,7 @@ bool openDisplay(std::unique_ptr<GtkStartup>& startup, std::vector<TextSample> f
 } // namespace
 } // namespace kestrova::platform::gtk
 
-namespace kestrova::platform {
+namespace kestrova::platform::gtk {
 
 std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> icon,
                                                 std::unique_ptr<Workspace> workspace,
@@ -84,4 +84,4 @@ std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> ico
                                                         std::move(startup));
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::gtk

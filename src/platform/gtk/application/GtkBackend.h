@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::gtk {
 
 // Opens an X11 or a Wayland display through GTK. Without a display the application still runs its loop,
 // timers and queues, but makes no windows. `workspace` serves Application::workspace().
@@ -20,4 +20,4 @@ std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> ico
                                                 std::unique_ptr<Workspace> workspace,
                                                 std::vector<TextSample> firstWindowTexts = {});
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::gtk

@@ -63,8 +63,8 @@ private:
     bool gnomeHighContrast_ = false;
     std::shared_ptr<SharedWindowState> settings_;
     std::weak_ptr<ApplicationDelegate> delegate_;
-    glib::GLibRunLoop runLoop_;
-    std::shared_ptr<glib::GLibMainQueue> mainQueue_ = std::make_shared<glib::GLibMainQueue>();
+    linux::GLibRunLoop runLoop_;
+    std::shared_ptr<linux::GLibMainQueue> mainQueue_ = std::make_shared<linux::GLibMainQueue>();
     AnimationContext animationContext_{runLoop_};
     std::unique_ptr<Workspace> workspace_;
     SystemWallClock wallClock_;

@@ -24,12 +24,12 @@
 namespace kestrova::platform::gtk {
 namespace {
 
-GtkAlign gtkAlign(AxisAlignment alignment) {
+GtkAlign gtkAlign(layout::AxisAlignment alignment) {
     switch (alignment) {
-    case AxisAlignment::start: return GTK_ALIGN_START;
-    case AxisAlignment::center: return GTK_ALIGN_CENTER;
-    case AxisAlignment::end: return GTK_ALIGN_END;
-    case AxisAlignment::fill: break;
+    case layout::AxisAlignment::start: return GTK_ALIGN_START;
+    case layout::AxisAlignment::center: return GTK_ALIGN_CENTER;
+    case layout::AxisAlignment::end: return GTK_ALIGN_END;
+    case layout::AxisAlignment::fill: break;
     }
     return GTK_ALIGN_FILL;
 }
@@ -91,7 +91,7 @@ GtkWidget* ViewTreeBinding::buildView(View& view) {
     } else if (dynamic_cast<ImageView*>(&view)) {
         widget = gtk_image_new();
     } else if (dynamic_cast<ProgressIndicator*>(&view)) {
-        widget = progressBarNew(paletteFor(settings_->increasedContrast));
+        widget = progressBarNew(drawing::paletteFor(settings_->increasedContrast));
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         widget = gtk_button_new_with_label(button->title().c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
@@ -154,7 +154,7 @@ GtkWidget* ViewTreeBinding::buildStack(StackView& stack) {
 }
 
 void ViewTreeBinding::applyOwnLayout(View& view, GtkWidget* widget) {
-    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
+    const layout::SizeRequest request = layout::sizeRequestOf(view, settings_->textScale);
     gtk_widget_set_size_request(widget, request.width.value_or(-1), request.height.value_or(-1));
     if (dynamic_cast<TextField*>(&view)) widthLimitedLabelSetMaximumWidth(widget, request.maximumWidth.value_or(-1));
 }
@@ -163,7 +163,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
     GtkWidget* widget = widgetFor(view);
     View* container = view.superview();
     if (!widget || !container || dynamic_cast<StackView*>(container)) return;
-    const Placement placement = placementInContainer(view, *container, settings_->textScale);
+    const layout::Placement placement = layout::placementInContainer(view, *container, settings_->textScale);
     gtk_widget_set_halign(widget, gtkAlign(placement.horizontal.alignment));
     gtk_widget_set_margin_start(widget, placement.horizontal.marginStart);
     gtk_widget_set_margin_end(widget, placement.horizontal.marginEnd);
@@ -173,7 +173,7 @@ void ViewTreeBinding::applyPlacement(View& view) {
 }
 
 void ViewTreeBinding::applyStackSpacing(const StackView& stack) {
-    const auto spacings = leadingSpacings(stack, settings_->textScale);
+    const auto spacings = layout::leadingSpacings(stack, settings_->textScale);
     const auto& views = stack.arrangedSubviews();
     for (std::size_t index = 0; index < views.size(); ++index) {
         GtkWidget* widget = widgetFor(*views[index]);
@@ -199,7 +199,7 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     gtk_label_set_lines(label, wraps ? field.maximumNumberOfLines() : -1);
 
     chooseFontMap(widget, field.font().weight);
-    const Rgba& color = paletteFor(settings_->increasedContrast).textColor(field.textColor());
+    const drawing::Rgba& color = drawing::paletteFor(settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
     // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
     // and grow with the desktop's text scale like every other size.
@@ -214,7 +214,7 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
 
 void ViewTreeBinding::applyImage(View& view, GtkWidget* widget) {
     const auto& imageView = static_cast<const ImageView&>(view);
-    const SizeRequest request = sizeRequestOf(view, settings_->textScale);
+    const layout::SizeRequest request = layout::sizeRequestOf(view, settings_->textScale);
     const auto& image = imageView.image();
     if (!image) {
         gtk_image_clear(GTK_IMAGE(widget));
@@ -231,7 +231,7 @@ void ViewTreeBinding::applyImage(View& view, GtkWidget* widget) {
 
 void ViewTreeBinding::applyProgress(View& view, GtkWidget* widget) {
     const auto& indicator = static_cast<const ProgressIndicator&>(view);
-    progressBarSetState(widget, ProgressBarState{indicator.isIndeterminate(), indicator.isAnimating(),
+    progressBarSetState(widget, drawing::ProgressBarState{indicator.isIndeterminate(), indicator.isAnimating(),
                                                  indicator.minValue(), indicator.maxValue(), indicator.doubleValue()});
 }
 
@@ -261,7 +261,7 @@ void ViewTreeBinding::viewDidChange(View& view, ViewProperty property) {
 }
 
 void ViewTreeBinding::appearanceDidChange() {
-    const Palette& palette = paletteFor(settings_->increasedContrast);
+    const drawing::Palette& palette = drawing::paletteFor(settings_->increasedContrast);
     for (auto& [key, binding] : bindings_) {
         const auto view = binding.view.lock();
         if (!view) continue;

@@ -24,7 +24,7 @@ std::string number(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string css(const Rgba& color, double alphaFactor = 1) {
+std::string css(const drawing::Rgba& color, double alphaFactor = 1) {
     const auto channel = [](double value) { return std::to_string(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
     return "rgba(" + channel(color.red) + "," + channel(color.green) + "," + channel(color.blue) + "," +
            number(color.alpha * alphaFactor) + ")";
@@ -42,7 +42,7 @@ GtkCssProvider* installedProvider = nullptr;
 } // namespace
 
 std::string styleSheetText(const StyleChoice& choice, bool composited) {
-    const Palette& palette = paletteFor(choice.increasedContrast);
+    const drawing::Palette& palette = drawing::paletteFor(choice.increasedContrast);
     // Lengths in points, written as whole pixels at the text scale; font sizes keep their fraction.
     const auto px = [&choice](double points) { return std::to_string(std::lround(points * choice.textScale)) + "px"; };
     const auto fontPx = [&choice](double points) {
@@ -50,7 +50,7 @@ std::string styleSheetText(const StyleChoice& choice, bool composited) {
         return (pixels == std::round(pixels) ? std::to_string(std::lround(pixels)) : number(pixels)) + "px";
     };
     // Without a compositor the material is opaque: there is nothing to show through it.
-    const double materialAlpha = composited ? translucentMaterialAlpha : 1.0;
+    const double materialAlpha = composited ? drawing::translucentMaterialAlpha : 1.0;
     const std::string scope = std::string("window.") + windowStyleClass;
     std::string text;
     text += scope + " {\n  background-color: " + css(palette.backgroundBottom, materialAlpha) +

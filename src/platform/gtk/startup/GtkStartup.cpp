@@ -12,38 +12,38 @@ namespace kestrova::platform::gtk {
 GtkStartup::GtkStartup() {
     // GDK would unset these inside gtk_init, while the font threads read the environment. The
     // programs we start never get them (variablesNotToInherit).
-    startupId_ = takeStartupVariable("DESKTOP_STARTUP_ID", false);
-    activationToken_ = takeStartupVariable("XDG_ACTIVATION_TOKEN", false);
+    startupId_ = linux::takeStartupVariable("DESKTOP_STARTUP_ID", false);
+    activationToken_ = linux::takeStartupVariable("XDG_ACTIVATION_TOKEN", false);
     // GDK reads the caller's GDK_BACKEND as well and would refuse a backend it does not name:
     // the one chosen is given by gdk_set_allowed_backends alone.
-    callersBackend_ = takeStartupVariable("GDK_BACKEND", true).value_or("");
+    callersBackend_ = linux::takeStartupVariable("GDK_BACKEND", true).value_or("");
     // Choosing a visual for GL loads the GL driver and costs tens of milliseconds and megabytes
     // wherever the X server has no cached choice.
-    setStartupVariable("GDK_GL", "disable");
+    linux::setStartupVariable("GDK_GL", "disable");
     // GIO keeps the file system it chose first for the life of the process.
-    setStartupVariable("GIO_USE_VFS", "local");
+    linux::setStartupVariable("GIO_USE_VFS", "local");
 }
 
 void GtkStartup::boundTheBuses() {
-    const bool sessionBusSilent = sessionBusIsSilent();
-    if (sessionBusSilent) refuseSilentSessionBus();
+    const bool sessionBusSilent = linux::sessionBusIsSilent();
+    if (sessionBusSilent) linux::refuseSilentSessionBus();
     accessibility_.emplace(sessionBusSilent);
     // A window without accessibility beats none. Decided now as well, since after a display
     // probe left behind nothing may be written.
     bridgeTurnedOff_ = accessibility_->silentWithoutDisplay();
-    if (bridgeTurnedOff_) setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
+    if (bridgeTurnedOff_) linux::setStartupVariable("NO_AT_BRIDGE", "1", linux::StartupVariableMode::always);
 }
 
-void GtkStartup::boundTheAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server,
+void GtkStartup::boundTheAccessibilityBus(const linux::AnsweredDisplayServer& display, linux::DisplayServer server,
                                           bool probeLeftBehind) {
     if (probeLeftBehind || !accessibility_) return;
     const bool silent = accessibility_->silent(display, server);
     if (silent == bridgeTurnedOff_) return;
     bridgeTurnedOff_ = silent;
     if (silent) {
-        setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
+        linux::setStartupVariable("NO_AT_BRIDGE", "1", linux::StartupVariableMode::always);
     } else {
-        restoreStartupVariable("NO_AT_BRIDGE");
+        linux::restoreStartupVariable("NO_AT_BRIDGE");
     }
 }
 

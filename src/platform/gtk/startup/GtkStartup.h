@@ -43,7 +43,7 @@ public:
     // Probes the accessibility bus again where the display that answered for `server` names it.
     // Call after the display probe, with whether a probe was left behind: then what was found
     // without the display stands.
-    void boundTheAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server, bool probeLeftBehind);
+    void boundTheAccessibilityBus(const linux::AnsweredDisplayServer& display, linux::DisplayServer server, bool probeLeftBehind);
 
     // Starts preparing the fonts of the first window on threads of their own. The environment is
     // not written from here on.
@@ -61,7 +61,7 @@ private:
     std::string callersBackend_;
     std::optional<std::string> startupId_;
     std::optional<std::string> activationToken_;
-    std::optional<AccessibilityBusCheck> accessibility_;
+    std::optional<linux::AccessibilityBusCheck> accessibility_;
     bool bridgeTurnedOff_ = false;
     std::unique_ptr<FontWarmUp> fonts_;
 };

@@ -27,13 +27,10 @@
 
 namespace {
 
-using kestrova::platform::gtk::Palette;
-using kestrova::platform::gtk::ProgressBarState;
-using kestrova::platform::gtk::Rgba;
-using kestrova::platform::gtk::SweepPainter;
-using kestrova::platform::gtk::SweepPictures;
+namespace drawing = kestrova::platform::drawing;
+namespace linux = kestrova::platform::linux;
+
 using kestrova::platform::gtk::ToplevelWatch;
-using kestrova::platform::gtk::TrackSpan;
 
 // A cairo surface, destroyed with its owner.
 struct SurfaceRelease {
@@ -113,7 +110,7 @@ struct SweepSurfaces {
 
     Display* display() const { return cairo_xlib_surface_get_display(window.get()); }
 
-    SweepPictures pictures() const {
+    drawing::SweepPictures pictures() const {
         return {static_cast<std::uint32_t>(windowPicture.get()),
                 static_cast<std::uint32_t>(frameBufferPicture.get()),
                 static_cast<std::uint32_t>(trackLayerPicture.get()),
@@ -131,14 +128,14 @@ void updateFrameTimer(KestrovaProgressBar* bar);
 // What the bar holds. GObject allocates instances without running C++ constructors: this is made
 // when the instance is and deleted when it is finalized.
 struct BarState {
-    ProgressBarState state;
-    const Palette* palette = nullptr;
+    drawing::ProgressBarState state;
+    const drawing::Palette* palette = nullptr;
     gint64 animationStart = g_get_monotonic_time();
     SourceId frameTimer;
     std::optional<SweepSurfaces> surfaces;
     // Made at the first sweep on X11; null before, and where it could not be made. Ends before
     // the surfaces, whose pictures its thread draws with.
-    std::unique_ptr<SweepPainter> painter;
+    std::unique_ptr<linux::SweepPainter> painter;
     bool painterUnavailable = false;
     std::unique_ptr<ToplevelWatch> toplevel;
 };
@@ -158,13 +155,13 @@ KestrovaProgressBar* asBar(gpointer widget) { return reinterpret_cast<KestrovaPr
 
 BarState& stateOfBar(KestrovaProgressBar* bar) { return *bar->self; }
 
-ProgressBarState stateOf(GtkWidget* widget) { return asBar(widget)->self->state; }
+drawing::ProgressBarState stateOf(GtkWidget* widget) { return asBar(widget)->self->state; }
 
 bool sweeps(const KestrovaProgressBar* bar) { return bar->self->state.indeterminate && bar->self->state.animating; }
 
 // Painting
 
-void setColor(cairo_t* cr, const Rgba& color) {
+void setColor(cairo_t* cr, const drawing::Rgba& color) {
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
 }
 
@@ -177,18 +174,18 @@ void capsule(cairo_t* cr, double x, double width, double height) {
     cairo_close_path(cr);
 }
 
-TrackSpan currentSpan(const KestrovaProgressBar* bar) {
-    const ProgressBarState& state = bar->self->state;
+drawing::TrackSpan currentSpan(const KestrovaProgressBar* bar) {
+    const drawing::ProgressBarState& state = bar->self->state;
     if (!state.indeterminate) {
-        return kestrova::platform::gtk::determinateSpan(state.minimum, state.maximum, state.value);
+        return kestrova::platform::drawing::determinateSpan(state.minimum, state.maximum, state.value);
     }
     if (!state.animating) return {0, 0};
     const gint64 now = g_get_monotonic_time();
-    return kestrova::platform::gtk::indeterminateSpan(static_cast<double>(now - bar->self->animationStart) / 1e6);
+    return kestrova::platform::drawing::indeterminateSpan(static_cast<double>(now - bar->self->animationStart) / 1e6);
 }
 
 // The window's material where the bar sits: the bar's window covers the background there.
-Rgba backdropOf(KestrovaProgressBar* bar) {
+drawing::Rgba backdropOf(KestrovaProgressBar* bar) {
     GtkWidget* widget = GTK_WIDGET(bar);
     GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
     int y = 0;
@@ -199,7 +196,7 @@ Rgba backdropOf(KestrovaProgressBar* bar) {
 }
 
 void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
-    const Palette& palette = *bar->self->palette;
+    const drawing::Palette& palette = *bar->self->palette;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColor(cr, backdropOf(bar));
@@ -210,7 +207,7 @@ void paint(KestrovaProgressBar* bar, cairo_t* cr, double width, double height) {
     setColor(cr, palette.track);
     cairo_fill_preserve(cr);
     cairo_clip(cr);
-    const TrackSpan span = currentSpan(bar);
+    const drawing::TrackSpan span = currentSpan(bar);
     const double start = std::max(0.0, span.start) * width;
     const double end = std::min(1.0, span.end) * width;
     if (end > start) {
@@ -262,7 +259,7 @@ bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int 
     cairo_fill(cr);
     cairo_destroy(cr);
 
-    const double segmentWidth = std::max(kestrova::platform::gtk::indeterminateSegmentLength * width,
+    const double segmentWidth = std::max(kestrova::platform::drawing::indeterminateSegmentLength * width,
                                          static_cast<double>(height));
     surfaces.segmentSprite = similar(CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(std::ceil(segmentWidth)), height);
     cr = cairo_create(surfaces.segmentSprite.get());
@@ -295,7 +292,7 @@ bool ensureSurfaces(KestrovaProgressBar* bar, GdkWindow* window, int width, int 
 }
 
 // A frame's requests on the toolkit's connection.
-class XlibRequests final : public kestrova::platform::gtk::SweepFrameTarget {
+class XlibRequests final : public kestrova::platform::drawing::SweepFrameTarget {
 public:
     explicit XlibRequests(Display* display) : display_(display) {}
     void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
@@ -328,7 +325,7 @@ void drawFrame(KestrovaProgressBar* bar) {
     }
     const SweepSurfaces& surfaces = *bar->self->surfaces;
     XlibRequests requests(surfaces.display());
-    drawSweepFrame(surfaces.pictures(), currentSpan(bar), requests);
+    drawing::drawSweepFrame(surfaces.pictures(), currentSpan(bar), requests);
 }
 
 // Gives the frames to the painter thread, made for the first sweep. False where no thread or
@@ -344,7 +341,7 @@ bool handOverToPainter(KestrovaProgressBar* bar) {
     if (width <= 0 || height <= 0 || !ensureSurfaces(bar, window, width, height, scale)) return false;
     if (!self.painter) {
         GdkDisplay* display = gdk_window_get_display(window);
-        self.painter = SweepPainter::open(
+        self.painter = linux::SweepPainter::open(
             gdk_display_get_name(display),
             std::chrono::milliseconds(kestrova::platform::gtk::progressBarFrameIntervalMilliseconds));
         if (!self.painter) {
@@ -491,17 +488,17 @@ void kestrova_progress_bar_init(KestrovaProgressBar* bar) {
 
 namespace kestrova::platform::gtk {
 
-GtkWidget* progressBarNew(const Palette& palette) {
+GtkWidget* progressBarNew(const drawing::Palette& palette) {
     auto* bar = asBar(g_object_new(kestrova_progress_bar_get_type(), nullptr));
     bar->self->palette = &palette;
     return GTK_WIDGET(bar);
 }
 
-void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
+void progressBarSetState(GtkWidget* widget, const drawing::ProgressBarState& state) {
     KestrovaProgressBar* bar = asBar(widget);
     BarState& self = stateOfBar(bar);
     if (self.state == state) return;
-    const ProgressBarState previous = self.state;
+    const drawing::ProgressBarState previous = self.state;
     const bool startsSweeping = !sweeps(bar) && state.indeterminate && state.animating;
     self.state = state;
     if (startsSweeping) self.animationStart = g_get_monotonic_time();
@@ -510,7 +507,7 @@ void progressBarSetState(GtkWidget* widget, const ProgressBarState& state) {
     announceProgressBarChange(widget, previous, state);
 }
 
-void progressBarSetPalette(GtkWidget* widget, const Palette& palette) {
+void progressBarSetPalette(GtkWidget* widget, const drawing::Palette& palette) {
     asBar(widget)->self->palette = &palette;
     releaseSurfaces(asBar(widget));
     updateFrameTimer(asBar(widget));

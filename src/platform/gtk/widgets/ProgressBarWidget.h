@@ -16,9 +16,9 @@
 
 namespace kestrova::platform::gtk {
 
-GtkWidget* progressBarNew(const Palette& palette);
-void progressBarSetState(GtkWidget* bar, const ProgressBarState& state);
-void progressBarSetPalette(GtkWidget* bar, const Palette& palette);
+GtkWidget* progressBarNew(const drawing::Palette& palette);
+void progressBarSetState(GtkWidget* bar, const drawing::ProgressBarState& state);
+void progressBarSetPalette(GtkWidget* bar, const drawing::Palette& palette);
 
 // The sweep's frame interval: a little over 30 frames a second keeps the motion smooth at about
 // half the cost of drawing every display frame (the timer's own delay adds to each interval).

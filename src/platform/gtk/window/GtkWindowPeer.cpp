@@ -78,21 +78,21 @@ bool raisesWithoutFocus(GdkScreen* screen) {
 // The size the window manager's icon is drawn from.
 constexpr int windowIconSize = 64;
 
-std::optional<ScreenPoint> pointerPosition(GdkDisplay* display) {
+std::optional<screen::ScreenPoint> pointerPosition(GdkDisplay* display) {
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return std::nullopt;
-    ScreenPoint point;
+    screen::ScreenPoint point;
     gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
     return point;
 }
 
 // The centre of the window that the window manager names as active, where there is one.
-std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
+std::optional<screen::ScreenPoint> activeWindowCentre(GdkDisplay* display) {
     if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
-    std::optional<ScreenPoint> centre;
+    std::optional<screen::ScreenPoint> centre;
     const std::optional<unsigned long> activeItem = propertyItem(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
     gdk_x11_display_error_trap_push(display);
     if (activeItem) {
@@ -106,7 +106,7 @@ std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
         unsigned int depth = 0;
         if (active != None && XGetGeometry(xdisplay, active, &ignored, &x, &y, &width, &height, &border, &depth) &&
             XTranslateCoordinates(xdisplay, active, root, 0, 0, &x, &y, &ignored)) {
-            centre = ScreenPoint{x + static_cast<int>(width) / 2, y + static_cast<int>(height) / 2};
+            centre = screen::ScreenPoint{x + static_cast<int>(width) / 2, y + static_cast<int>(height) / 2};
         }
     }
     gdk_x11_display_error_trap_pop_ignored(display);
@@ -114,8 +114,8 @@ std::optional<ScreenPoint> activeWindowCentre(GdkDisplay* display) {
 }
 
 // The distinct heads that Xinerama reports (mirrored ones count once).
-std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
-    std::vector<ScreenArea> heads;
+std::vector<screen::ScreenArea> xineramaHeads(GdkDisplay* display) {
+    std::vector<screen::ScreenArea> heads;
     if (!GDK_IS_X11_DISPLAY(display)) return heads;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     int eventBase = 0;
@@ -124,7 +124,7 @@ std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
     int count = 0;
     if (XineramaScreenInfo* screens = XineramaQueryScreens(xdisplay, &count)) {
         for (int i = 0; i < count; ++i) {
-            const ScreenArea head{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height};
+            const screen::ScreenArea head{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height};
             if (std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
         }
         XFree(screens);
@@ -134,7 +134,7 @@ std::vector<ScreenArea> xineramaHeads(GdkDisplay* display) {
 
 // The desktop's work area (_NET_WORKAREA of the current desktop); empty where no window manager
 // sets one.
-ScreenArea desktopWorkArea(GdkDisplay* display) {
+screen::ScreenArea desktopWorkArea(GdkDisplay* display) {
     const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_default_screen(display)));
     const unsigned long desktop = propertyItem(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL).value_or(0);
     // A number no desktop can have (the property of a broken window manager) finds no area.
@@ -148,18 +148,18 @@ ScreenArea desktopWorkArea(GdkDisplay* display) {
             static_cast<int>(area[3])};
 }
 
-ScreenArea toScreenArea(const GdkRectangle& rectangle) {
+screen::ScreenArea toScreenArea(const GdkRectangle& rectangle) {
     return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
 }
 
 // The work area of the monitor that holds the point (else the nearest one). Where Xinerama knows
 // more heads than GDK has monitors (an X server whose RandR does not know them, where GDK sees
 // one monitor across the heads or only the first), the heads are the monitors.
-ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
+screen::ScreenArea workAreaAt(GdkDisplay* display, screen::ScreenPoint point) {
     if (GDK_IS_X11_DISPLAY(display)) {
-        const std::vector<ScreenArea> heads = xineramaHeads(display);
+        const std::vector<screen::ScreenArea> heads = xineramaHeads(display);
         if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) {
-            return headWorkArea(heads, desktopWorkArea(display), point);
+            return screen::headWorkArea(heads, desktopWorkArea(display), point);
         }
     }
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
@@ -173,10 +173,10 @@ ScreenArea workAreaAt(GdkDisplay* display, ScreenPoint point) {
 
 // What the window is centred among: the monitors, or the Xinerama heads where they are more (as
 // workAreaAt takes them).
-std::vector<ScreenArea> screenLayout(GdkDisplay* display) {
-    std::vector<ScreenArea> heads = xineramaHeads(display);
+std::vector<screen::ScreenArea> screenLayout(GdkDisplay* display) {
+    std::vector<screen::ScreenArea> heads = xineramaHeads(display);
     if (heads.size() > static_cast<std::size_t>(gdk_display_get_n_monitors(display))) return heads;
-    std::vector<ScreenArea> monitors;
+    std::vector<screen::ScreenArea> monitors;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkRectangle geometry;
         gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
@@ -185,8 +185,8 @@ std::vector<ScreenArea> screenLayout(GdkDisplay* display) {
     return monitors;
 }
 
-bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
-    const auto holds = [point](const ScreenArea& area) {
+bool onSomeMonitor(GdkDisplay* display, screen::ScreenPoint point) {
+    const auto holds = [point](const screen::ScreenArea& area) {
         return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y && point.y < area.y + area.height;
     };
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -194,7 +194,7 @@ bool onSomeMonitor(GdkDisplay* display, ScreenPoint point) {
         gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
         if (holds(toScreenArea(geometry))) return true;
     }
-    const std::vector<ScreenArea> heads = xineramaHeads(display);
+    const std::vector<screen::ScreenArea> heads = xineramaHeads(display);
     return std::any_of(heads.begin(), heads.end(), holds);
 }
 
@@ -278,7 +278,7 @@ void GtkWindowPeer::textScaleDidChange() {
     // A window on screen keeps its centre where it is while it grows or shrinks, as far as its
     // work area lets it.
     const bool shown = gtk_widget_get_visible(window_);
-    ScreenPoint centre;
+    screen::ScreenPoint centre;
     if (shown) centre = windowCentre();
     const int width = scaledWidth();
     const int height = scaledHeight();
@@ -286,12 +286,12 @@ void GtkWindowPeer::textScaleDidChange() {
     binding_.textScaleDidChange();
     gtk_widget_set_size_request(window_, width, height);
     if (shown) {
-        const ScreenPoint origin = keptInside(workAreaHolding(centre), centre, width, height);
+        const screen::ScreenPoint origin = screen::keptInside(workAreaHolding(centre), centre, width, height);
         moveOnceResized(origin, width, height);
     }
 }
 
-void GtkWindowPeer::moveOnceResized(ScreenPoint origin, int width, int height) {
+void GtkWindowPeer::moveOnceResized(screen::ScreenPoint origin, int width, int height) {
     int currentWidth = 0;
     int currentHeight = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &currentWidth, &currentHeight);
@@ -340,14 +340,14 @@ double GtkWindowPeer::textScaleThatFits(double desktopScale) const {
         if (!monitor) return desktopScale;
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
-        return fittedTextScale(desktopScale, contentSize_, toScreenArea(area));
+        return screen::fittedTextScale(desktopScale, contentSize_, toScreenArea(area));
     }
-    const ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
+    const screen::ScreenArea area = window_ && gtk_widget_get_visible(window_) ? workAreaHolding(windowCentre())
                                                                         : workAreaAt(display, centringPoint());
-    return fittedTextScale(desktopScale, contentSize_, area);
+    return screen::fittedTextScale(desktopScale, contentSize_, area);
 }
 
-ScreenPoint GtkWindowPeer::windowCentre() const {
+screen::ScreenPoint GtkWindowPeer::windowCentre() const {
     int x = 0;
     int y = 0;
     int width = 0;
@@ -357,7 +357,7 @@ ScreenPoint GtkWindowPeer::windowCentre() const {
     return {x + width / 2, y + height / 2};
 }
 
-ScreenPoint GtkWindowPeer::centringPoint() const {
+screen::ScreenPoint GtkWindowPeer::centringPoint() const {
     // Where the user is at work: the active window (ours too, once it is), else the pointer. A
     // window of ours that lies off every monitor (the screen shrank under it) points nowhere.
     GdkDisplay* display = window_ ? gtk_widget_get_display(window_) : gdk_display_get_default();
@@ -366,7 +366,7 @@ ScreenPoint GtkWindowPeer::centringPoint() const {
     return {};
 }
 
-ScreenArea GtkWindowPeer::workAreaHolding(ScreenPoint centre) const {
+screen::ScreenArea GtkWindowPeer::workAreaHolding(screen::ScreenPoint centre) const {
     GdkDisplay* display = gtk_widget_get_display(window_);
     return workAreaAt(display, onSomeMonitor(display, centre) ? centre : centringPoint());
 }
@@ -627,8 +627,8 @@ void GtkWindowPeer::buildContent(Window& window) {
 
 void GtkWindowPeer::moveToCenter() {
     centredOnLayout_ = screenLayout(gtk_widget_get_display(window_));
-    const ScreenPoint origin =
-        centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
+    const screen::ScreenPoint origin =
+        screen::centredIn(workAreaAt(gtk_widget_get_display(window_), centringPoint()), scaledWidth(), scaledHeight());
     if (gtk_widget_get_mapped(window_)) {
         moveOnceResized(origin, scaledWidth(), scaledHeight());
     } else {

@@ -45,13 +45,13 @@ private:
     void realize(Window& window);
     void buildContent(Window& window);
     void moveToCenter();
-    ScreenPoint windowCentre() const;
-    ScreenPoint centringPoint() const;
+    screen::ScreenPoint windowCentre() const;
+    screen::ScreenPoint centringPoint() const;
     // The work area of the head that holds the window's centre, or, where that is on no monitor,
     // the one it would be centred on.
-    ScreenArea workAreaHolding(ScreenPoint centre) const;
+    screen::ScreenArea workAreaHolding(screen::ScreenPoint centre) const;
     // Moves the window to `origin` once it has the size width × height.
-    void moveOnceResized(ScreenPoint origin, int width, int height);
+    void moveOnceResized(screen::ScreenPoint origin, int width, int height);
     void setAlpha(double alpha);
     // The model's content size in pixels at the present text scale.
     int scaledWidth() const;
@@ -95,11 +95,11 @@ private:
     GtkWidget* background_ = nullptr;
     bool centerRequested_ = false;
     // The monitors or heads the window was last centred among.
-    std::vector<ScreenArea> centredOnLayout_;
+    std::vector<screen::ScreenArea> centredOnLayout_;
     Size contentSize_;
     bool onX11_ = true;
     struct PendingMove {
-        ScreenPoint origin;
+        screen::ScreenPoint origin;
         int width = 0;
         int height = 0;
     };
@@ -118,7 +118,7 @@ private:
     bool mappingAfresh_ = false;
     // The window withdrawn for a fresh map, until it is mapped again, and where it was.
     GdkWindow* withdrawnForFreshMap_ = nullptr;
-    ScreenPoint withdrawnAt_;
+    screen::ScreenPoint withdrawnAt_;
     guint withdrawalSource_ = 0;
     guint mapAfterWithdrawalSource_ = 0;
     static constexpr guint withdrawalWaitMilliseconds = 5000;

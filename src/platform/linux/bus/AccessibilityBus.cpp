@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 namespace {
 
 bool bridgeIsOff() {
@@ -65,4 +65,4 @@ bool AccessibilityBusCheck::sessionBusesBusSilent() {
     return *sessionBusesBus_;
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

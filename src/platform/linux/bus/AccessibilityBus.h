@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 // Whether the bridge would wait for good on its bus. Reads the environment and asks the buses;
 // changes nothing. What a bus answered is kept for the start, so that a silent one costs its
@@ -41,4 +41,4 @@ private:
     std::optional<bool> sessionBusesBus_;
 };
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

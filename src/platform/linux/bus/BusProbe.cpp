@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -429,4 +429,4 @@ AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress,
     return lookup;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // A local bus answers in well under a millisecond, and starting the accessibility bus on demand
 // takes a few tens; as for the display, past this a bus is taken as gone, and the window shows
@@ -46,4 +46,4 @@ struct AccessibilityBusLookup {
 // demand).
 AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, std::chrono::milliseconds bound);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <sys/stat.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::vector<InheritedVariable> variablesNotToInherit() {
     return variables;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // The session bus the desktop runs, never one started for the presenter.
 //
@@ -49,4 +49,4 @@ struct InheritedVariable {
 // variables the start set for itself (foundVariables, given back as found).
 std::vector<InheritedVariable> variablesNotToInherit();
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 namespace {
 
 constexpr DisplayServer ourOrder[] = {DisplayServer::x11, DisplayServer::wayland};
@@ -40,4 +40,4 @@ std::vector<DisplayServer> displayServersToTry(std::string_view gdkBackend) {
 
 const char* gdkBackendName(DisplayServer server) { return server == DisplayServer::x11 ? "x11" : "wayland"; }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

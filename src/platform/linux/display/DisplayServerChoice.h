@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 enum class DisplayServer { x11, wayland };
 
@@ -17,4 +17,4 @@ std::vector<DisplayServer> displayServersToTry(std::string_view gdkBackend);
 // The backend's name as GDK knows it.
 const char* gdkBackendName(DisplayServer server);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <thread>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 namespace {
 
 // An open connection of either kind, or none.
@@ -180,4 +180,4 @@ DisplayProbe probeDisplayServer(DisplayServer server, std::chrono::milliseconds 
     return {std::make_unique<OpenConnection>(connection), false};
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

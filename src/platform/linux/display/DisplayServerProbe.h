@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 // A connection to a display server that has answered; closed when this goes.
 class AnsweredDisplayServer {
@@ -42,4 +42,4 @@ struct DisplayProbe {
 // waits at most `bound` for its first answer: the X11 connection setup, or a Wayland round trip.
 DisplayProbe probeDisplayServer(DisplayServer server, std::chrono::milliseconds bound);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 namespace {
 
 // Written while no other thread runs, read afterwards.
@@ -28,4 +28,4 @@ void rememberFoundVariable(const char* name) {
 
 const std::vector<FoundVariable>& foundVariables() { return found(); }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

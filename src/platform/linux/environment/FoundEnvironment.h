@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 struct FoundVariable {
     const char* name;
@@ -20,4 +20,4 @@ void rememberFoundVariable(const char* name);
 // What rememberFoundVariable remembered, in its order.
 const std::vector<FoundVariable>& foundVariables();
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

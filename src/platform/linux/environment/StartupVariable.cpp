@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 void setStartupVariable(const char* name, const char* value, StartupVariableMode mode) {
     if (mode == StartupVariableMode::unlessSet && g_getenv(name)) return;
@@ -35,4 +35,4 @@ std::optional<std::string> takeStartupVariable(const char* name, bool forLaunche
     return taken;
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 enum class StartupVariableMode { unlessSet, always };
 
@@ -24,4 +24,4 @@ void restoreStartupVariable(const char* name);
 // the presenter starts get it back. Call before the first thread.
 std::optional<std::string> takeStartupVariable(const char* name, bool forLaunchedPrograms);
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 
 gboolean GLibMainQueue::drain(gpointer data) {
     auto& pending = *static_cast<Pending*>(data);
@@ -50,4 +50,4 @@ void GLibMainQueue::asyncAfter(Seconds delay, std::function<void()> block) {
     });
 }
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 
 class GLibMainQueue final : public MainQueue {
 public:
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<Pending> pending_;
 };
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

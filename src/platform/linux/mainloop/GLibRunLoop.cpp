@@ -4,7 +4,7 @@
 
 #include <glib.h>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 
 std::shared_ptr<Timer> GLibRunLoop::addTimer(Seconds interval, Action action, TimerRepeat repeat) {
     return GLibTimer::schedule(interval, repeat, std::move(action));
@@ -23,4 +23,4 @@ void GLibRunLoop::performAfterDelay(Action action, Seconds delay) {
 
 Seconds GLibRunLoop::uptime() const { return static_cast<Seconds>(g_get_monotonic_time()) / 1e6; }
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

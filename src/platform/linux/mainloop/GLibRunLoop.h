@@ -3,7 +3,7 @@
 
 #include "platform/RunLoop.h"
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 
 class GLibRunLoop final : public RunLoop {
 public:
@@ -13,4 +13,4 @@ public:
     Seconds uptime() const override;
 };
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

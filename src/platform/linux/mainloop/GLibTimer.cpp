@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 namespace {
 
 // The shortest interval a timer accepts, so that a zero interval cannot spin the loop.
@@ -80,4 +80,4 @@ void GLibTimer::detach() {
     g_source_unref(source);
 }
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace kestrova::platform::glib {
+namespace kestrova::platform::linux {
 
 class GLibTimer final : public Timer, public std::enable_shared_from_this<GLibTimer> {
 public:
@@ -45,4 +45,4 @@ private:
     GSource* source_ = nullptr;
 };
 
-} // namespace kestrova::platform::glib
+} // namespace kestrova::platform::linux

@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -328,4 +328,4 @@ LaunchOutcome launchDetached(const LaunchCommand& command, std::chrono::millisec
     return outcome;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // What to start: the program, its arguments and where it runs.
 struct LaunchCommand {
@@ -52,4 +52,4 @@ struct LaunchOutcome {
 // thread.
 LaunchOutcome launchDetached(const LaunchCommand& command, std::chrono::milliseconds grace);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

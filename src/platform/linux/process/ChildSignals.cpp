@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 void resetSignalsForExec() {
     sigset_t all;
@@ -17,4 +17,4 @@ void resetSignalsForExec() {
     }
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

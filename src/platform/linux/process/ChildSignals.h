@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // Gives a forked child, before exec, the signal state a program expects at start: nothing blocked
 // and every signal at its default disposition. Both survive exec, and what the presenter was left
@@ -8,4 +8,4 @@ namespace kestrova::platform {
 // Async-signal-safe.
 void resetSignalsForExec();
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

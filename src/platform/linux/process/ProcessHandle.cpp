@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 ProcessHandle::~ProcessHandle() {
     if (fd_ >= 0) {
@@ -49,9 +49,9 @@ bool ProcessHandle::hasExited() const {
     return ready != 0;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 bool ProcessHandle::waitForExit(std::chrono::milliseconds bound) const {
     if (fd_ < 0) {
@@ -72,4 +72,4 @@ bool ProcessHandle::waitForExit(std::chrono::milliseconds bound) const {
     }
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

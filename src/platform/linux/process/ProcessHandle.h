@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // A handle on one process that stays bound to it after it exits, so that a later process given the
 // same identifier is never mistaken for it (a pidfd). Empty when the kernel has no pidfds.
@@ -35,4 +35,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

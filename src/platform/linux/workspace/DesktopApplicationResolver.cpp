@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -143,4 +143,4 @@ ResolvedApplication resolveApplication(const std::string& path) {
     return programCommand(location, std::filesystem::path(location).parent_path().string());
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

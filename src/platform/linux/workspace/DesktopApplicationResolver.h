@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // A desktop entry to start as the desktop does (see launchDesktopEntry).
 struct DesktopEntryFile {
@@ -32,4 +32,4 @@ using ResolvedApplication = std::variant<LaunchCommand, DesktopEntryFile, OpenFa
 // can be started is for its launch to tell.
 ResolvedApplication resolveApplication(const std::string& path);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

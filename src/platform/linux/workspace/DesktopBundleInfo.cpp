@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::optional<std::string> bundleExecutableName(std::string_view propertyList) {
     return state.executable;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

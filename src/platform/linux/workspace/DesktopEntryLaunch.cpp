@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -298,4 +298,4 @@ bool openWithDefaultApplication(const std::string& uri, const char* contentType)
     return opened;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

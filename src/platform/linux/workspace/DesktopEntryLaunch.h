@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // How a desktop entry's launch went: the started program, which is the caller's child and still
 // unreaped, or nothing when the entry was activated over D-Bus; else why it failed.
@@ -36,4 +36,4 @@ void launchDesktopEntry(const std::string& entryPath, GAppLaunchContext* context
 // way, without waiting for it. False when there is none or it could not be started.
 bool openWithDefaultApplication(const std::string& uri, const char* contentType);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 std::optional<OpenFailure> executableProblem(const std::string& path) {
     struct stat status {};
@@ -21,4 +21,4 @@ std::optional<OpenFailure> executableProblem(const std::string& path) {
     return std::nullopt;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -293,4 +293,4 @@ RevealOutcome revealInFileViewer(const std::vector<std::string>& paths, const st
     return openFoldersShowing(paths) ? RevealOutcome::openedFolders : RevealOutcome::failed;
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

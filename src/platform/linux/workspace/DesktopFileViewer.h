@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 enum class RevealOutcome {
     // A file manager on the session bus took the ShowItems request.
@@ -40,4 +40,4 @@ inline constexpr int departureBoundMilliseconds = 2000;
 // so a bus that goes away cannot end the presenter.
 RevealOutcome revealInFileViewer(const std::vector<std::string>& paths, const std::string& busAddress);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -27,4 +27,4 @@ public:
 
 std::shared_ptr<DesktopLaunchSite> plainLaunchSite() { return std::make_shared<PlainLaunchSite>(); }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

@@ -6,7 +6,7 @@
 // GIO's launch context, named without GIO's headers, which the program's entry does not see.
 typedef struct _GAppLaunchContext GAppLaunchContext;
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // Where desktop entries are launched. The launch context that gives a new window its startup
 // notification belongs to the display, which only its own thread may touch; so the launch runs on
@@ -27,4 +27,4 @@ public:
 // context of its own until the launch has finished; for use without a display.
 std::shared_ptr<DesktopLaunchSite> plainLaunchSite();
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

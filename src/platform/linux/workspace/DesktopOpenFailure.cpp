@@ -7,7 +7,7 @@
 #include <memory>
 #include <sys/wait.h>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string openFailureDescription(const std::string& applicationPath, const Ope
     return "无法打开应用“" + std::string(name.get()) + "”：" + reasonText(failure);
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

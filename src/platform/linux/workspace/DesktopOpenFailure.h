@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // Why an application could not be opened.
 struct OpenFailure {
@@ -37,4 +37,4 @@ struct OpenFailure {
 // "无法打开应用“kestrova.app”：找不到该应用。"
 std::string openFailureDescription(const std::string& applicationPath, const OpenFailure& failure);
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

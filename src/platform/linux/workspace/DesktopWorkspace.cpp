@@ -19,7 +19,7 @@
 #include <utility>
 #include <variant>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 namespace {
 
@@ -329,4 +329,4 @@ void DesktopWorkspace::activateFileViewerSelectingURLs(const std::vector<FileURL
     }
 }
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

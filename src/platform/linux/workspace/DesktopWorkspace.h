@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-namespace kestrova::platform {
+namespace kestrova::platform::linux {
 
 // The workspace on a Linux desktop, with GLib and GIO only: it works before and without GTK. An
 // open resolves the application (resolveApplication), starts it detached or launches its desktop
@@ -45,4 +45,4 @@ private:
     std::shared_ptr<Reveals> reveals_;
 };
 
-} // namespace kestrova::platform
+} // namespace kestrova::platform::linux

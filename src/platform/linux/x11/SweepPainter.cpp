@@ -14,7 +14,7 @@
 
 #include <poll.h>
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 namespace {
 
 // A server answers in well under a millisecond, a loaded one within tens.
@@ -59,7 +59,7 @@ SweepPainter::~SweepPainter() {
     xcb_disconnect(connection_);
 }
 
-void SweepPainter::start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
+void SweepPainter::start(const drawing::SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
     {
         const MutexLock lock(mutex_);
         pictures_ = pictures;
@@ -122,7 +122,7 @@ void SweepPainter::run() {
             continue;
         }
         idle_ = false;
-        const SweepPictures pictures = pictures_;
+        const drawing::SweepPictures pictures = pictures_;
         const std::int64_t sweepStart = sweepStart_;
         lock.unlock();
         drawFrame(pictures, sweepStart);
@@ -139,9 +139,9 @@ void SweepPainter::run() {
     changed_.notifyAll();
 }
 
-void SweepPainter::drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
+void SweepPainter::drawFrame(const drawing::SweepPictures& pictures, std::int64_t sweepStartMicroseconds) {
     // The frame's requests on this thread's own connection.
-    class Requests final : public SweepFrameTarget {
+    class Requests final : public drawing::SweepFrameTarget {
     public:
         explicit Requests(xcb_connection_t* connection) : connection_(connection) {}
         void composite(Operator op, std::uint32_t source, std::uint32_t mask, std::uint32_t destination, int sourceX,
@@ -157,7 +157,7 @@ void SweepPainter::drawFrame(const SweepPictures& pictures, std::int64_t sweepSt
         xcb_connection_t* connection_;
     } requests(connection_);
     const double elapsed = static_cast<double>(g_get_monotonic_time() - sweepStartMicroseconds) / 1e6;
-    drawSweepFrame(pictures, indeterminateSpan(elapsed), requests);
+    drawing::drawSweepFrame(pictures, drawing::indeterminateSpan(elapsed), requests);
 }
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux

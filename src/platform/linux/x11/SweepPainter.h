@@ -18,7 +18,7 @@
 
 typedef struct xcb_connection_t xcb_connection_t;
 
-namespace kestrova::platform::gtk {
+namespace kestrova::platform::linux {
 
 class SweepPainter {
 public:
@@ -31,14 +31,14 @@ public:
     // Draws a frame at every interval until stop(), the sweep's position taken from the monotonic
     // time `sweepStartMicroseconds` (g_get_monotonic_time's clock). The pictures must exist on
     // the server already (the main connection synced).
-    void start(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds) EXCLUDES(mutex_);
+    void start(const drawing::SweepPictures& pictures, std::int64_t sweepStartMicroseconds) EXCLUDES(mutex_);
     void stop() EXCLUDES(mutex_);
     bool isDrawing() const EXCLUDES(mutex_);
 
 private:
     SweepPainter(xcb_connection_t* connection, std::chrono::milliseconds frameInterval);
     void run() EXCLUDES(mutex_);
-    void drawFrame(const SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
+    void drawFrame(const drawing::SweepPictures& pictures, std::int64_t sweepStartMicroseconds);
     void waitForServer();
 
     // The thread's while it draws, the main thread's while the thread is idle (stop() waits for
@@ -47,7 +47,7 @@ private:
     const std::chrono::milliseconds frameInterval_;
     mutable Mutex mutex_;
     Condition changed_;
-    SweepPictures pictures_ GUARDED_BY(mutex_);
+    drawing::SweepPictures pictures_ GUARDED_BY(mutex_);
     std::int64_t sweepStart_ GUARDED_BY(mutex_) = 0;
     bool drawing_ GUARDED_BY(mutex_) = false;
     // The thread is between frames or waiting: it sends nothing until it next looks at drawing_.
@@ -56,4 +56,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace kestrova::platform::gtk
+} // namespace kestrova::platform::linux
