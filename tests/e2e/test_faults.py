@@ -252,8 +252,9 @@ def test_a_cut_detail_waits_for_the_pointer_to_move_and_its_tooltip_leaves_the_b
         shown, session_dir):
     # Xvfb leaves the pointer at the screen's centre, over the centred window: after the failure
     # it rests on the detail, which the pointer has not moved onto.
+    # A tooltip of four lines: GTK put it under the pointer, over the bar and both buttons.
     place(session_dir, session_files.INSTALL_FAILED, contents(json.dumps(
-        {"message": CUT_MESSAGE}, ensure_ascii=False).encode()))
+        {"message": CUT_MESSAGE + "\n" + CUT_MESSAGE}, ensure_ascii=False).encode()))
     shown.wait_for_frame(steps.failure_shown, "the failure with its buttons")
     frame = settled_frame(shown)
     detail = on_screen(shown, frame.find_all("label")[1].extents)
