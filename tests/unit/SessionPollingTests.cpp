@@ -85,6 +85,11 @@ TEST_F(SessionPolling, TextsFollowElapsedTimeUntilTheLongWaitWhichThenStays) {
         EXPECT_TRUE(delegate->progressIndicator->isAnimating());
     }
     EXPECT_TRUE(delegate->pollTimer && delegate->pollTimer->isValid());
+
+    // A file still changes it.
+    writeFile(sessionDirectory / "install-failed.json", R"({"message": "磁盘空间不足"})");
+    tickAtElapsed(3600.25);
+    expectFailureDisplay("磁盘空间不足");
 }
 
 TEST_F(SessionPolling, TheRealTimerReachesEachDisplayOnTime) {
