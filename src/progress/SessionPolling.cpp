@@ -87,7 +87,9 @@ void PresenterAppDelegate::pollSessionState() {
         if (actionStack) actionStack->setHidden(false);
         // After a failure the row is already there and the user has been asked once.
         if (!failureDisplayed) askUserToAct();
-    } else if (!failureDisplayed) {
+    } else if (!failureDisplayed && !longWaitActionsDisplayed) {
+        // Once the long wait shows, its detail, and a reopen's texts after it, stay until a file
+        // changes them: the time texts would erase them at the next tick.
         if (elapsed >= slowerThanExpectedAfter) {
             setText(detailLabel, progress::slowerThanExpectedDetail);
         } else if (elapsed >= installingAfter) {

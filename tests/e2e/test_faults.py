@@ -197,11 +197,14 @@ def hover(presenter, box):
     presenter.desktop.run(["xdotool", "mousemove", str(centre_x), str(centre_y)])
 
 
+CUT_MESSAGE = ("磁盘空间不足，安装已停止。请释放至少 2 GB 空间后重新打开 kestrova，安装程序会从中断处继续。"
+               "错误代码：E042（写入 /opt/kestrova/lib/libkestrova-core.so 时失败）")
+
+
 @pytest.mark.parametrize("message, tooltip", [
     pytest.param("磁盘空间不足，安装已停止。", None, id="one-line"),
     pytest.param("第一行\n第二行", None, id="two-lines"),
-    pytest.param("磁盘空间不足，安装已停止。请释放至少 2 GB 空间后重新打开 kestrova，安装程序会从中断处继续。"
-                 "错误代码：E042（写入 /opt/kestrova/lib/libkestrova-core.so 时失败）", "same", id="wrapped-past-two-lines"),
+    pytest.param(CUT_MESSAGE, "same", id="wrapped-past-two-lines"),
     pytest.param("error: copy failed\r\n" * 4, "error: copy failed\nerror: copy failed\nerror: copy failed\n"
                  "error: copy failed", id="four-CRLF-lines"),
     pytest.param("\n" * 10_000 + "磁盘已满 (E042)", "磁盘已满 (E042)", id="10000-leading-newlines"),
@@ -222,6 +225,51 @@ def test_a_cut_detail_shows_its_text_as_a_tooltip(shown, session_dir, message, t
         assert tooltip_windows(shown) == []
     else:
         wait_for(lambda: tooltip_windows(shown), what="the tooltip window")
+
+
+def pointer(desktop):
+    """Where the pointer is on the screen."""
+    found = dict(line.split("=", 1) for line in
+                 desktop.run(["xdotool", "getmouselocation", "--shell"]).stdout.decode().split())
+    return int(found["X"]), int(found["Y"])
+
+
+def on_screen(presenter, box):
+    x, y, _, _ = x11.geometry(presenter.desktop, presenter.window)
+    return (x + box[0], y + box[1], box[2], box[3])
+
+
+def holds(box, point):
+    return box[0] <= point[0] < box[0] + box[2] and box[1] <= point[1] < box[1] + box[3]
+
+
+def overlaps(one, other):
+    return (one[0] < other[0] + other[2] and other[0] < one[0] + one[2]
+            and one[1] < other[1] + other[3] and other[1] < one[1] + one[3])
+
+
+def test_a_cut_detail_waits_for_the_pointer_to_move_and_its_tooltip_leaves_the_bar_and_buttons_clear(
+        shown, session_dir):
+    # Xvfb leaves the pointer at the screen's centre, over the centred window: after the failure
+    # it rests on the detail, which the pointer has not moved onto.
+    # A tooltip of four lines: GTK put it under the pointer, over the bar and both buttons.
+    place(session_dir, session_files.INSTALL_FAILED, contents(json.dumps(
+        {"message": CUT_MESSAGE + "\n" + CUT_MESSAGE}, ensure_ascii=False).encode()))
+    shown.wait_for_frame(steps.failure_shown, "the failure with its buttons")
+    frame = settled_frame(shown)
+    detail = on_screen(shown, frame.find_all("label")[1].extents)
+    assert holds(detail, pointer(shown.desktop)), "the pointer %r is not on the detail %r" % (
+        pointer(shown.desktop), detail)
+    observe(1.5)  # three times GTK's tooltip delay
+    assert tooltip_windows(shown) == [], "a tooltip came up with the text, the pointer still"
+
+    hover(shown, frame.find_all("label")[1].extents)
+    tooltip = wait_for(lambda: tooltip_windows(shown), what="the tooltip window")[0]
+    box = x11.geometry(shown.desktop, tooltip)
+    covered = [node.name or node.role for node in [frame.find("progress bar"), *frame.find_all(roles.PUSH_BUTTON)]
+               if overlaps(box, on_screen(shown, node.extents))]
+    assert not covered, "the tooltip %r covers %r" % (box, covered)
+    assert not overlaps(box, detail), "the tooltip %r covers the detail %r it stands for" % (box, detail)
 
 
 # --- text from the command line and from file names ------------------------------------------------

@@ -28,23 +28,33 @@ def screen_reader(desktop, tmp_path):
         reader.stop()
 
 
-def launch_only(presenter, session_dir, tmp_path):
+def launch_only(presenter, session_dir, tmp_path, screen_reader):
     return [texts.WINDOW_TITLE, texts.TITLE_UPDATING, texts.DETAIL_PREPARING, FOOTER, texts.DETAIL_INSTALLING]
 
 
-def failure(presenter, session_dir, tmp_path):
+def failure(presenter, session_dir, tmp_path, screen_reader):
     steps.fail_installation(presenter, session_dir, MESSAGE)
     # The focus moves to the reopen button, which the screen reader names.
     return [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED, REOPEN_FOCUSED]
 
 
-def long_wait(presenter, session_dir, tmp_path):
+# The app of the long wait's reopen: it fails a moment after its start, while the reopen's texts show.
+APP_FAILING_AFTER_A_MOMENT = "#!/bin/sh\nsleep 0.3\nexit 3\n"
+REASON_EXIT_3 = "无法打开应用“kestrova.AppDir”：该应用启动后立即退出（退出状态 3）。"
+
+
+def long_wait_then_reopen_failure(presenter, session_dir, tmp_path, screen_reader):
     presenter.wait_for_frame(steps.buttons_showing, "the long-wait buttons", timeout=120 + 60)
-    return [texts.DETAIL_TAKING_LONGER, texts.TITLE_LONG_WAIT, texts.DETAIL_LONG_WAIT, texts.FOOTER_LONG_WAIT,
-            REOPEN_FOCUSED]
+    long_wait = [texts.DETAIL_TAKING_LONGER, texts.TITLE_LONG_WAIT, texts.DETAIL_LONG_WAIT, texts.FOOTER_LONG_WAIT,
+                 REOPEN_FOCUSED]
+    screen_reader.wait_for_speech(*long_wait)
+    presenter.click(texts.REOPEN_BUTTON)
+    presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED, REASON_EXIT_3)
+    # The time text heard at 45 s is heard no more: the long wait's texts and the reopen's stay.
+    return long_wait + [texts.TITLE_REOPENING, texts.TITLE_REOPEN_FAILED, REASON_EXIT_3]
 
 
-def reopen_failure(presenter, session_dir, tmp_path):
+def reopen_failure(presenter, session_dir, tmp_path, screen_reader):
     steps.fail_installation(presenter, session_dir, MESSAGE)
     presenter.click(texts.REOPEN_BUTTON)
     frame = presenter.wait_for_labels(texts.TITLE_REOPEN_FAILED)
@@ -55,7 +65,7 @@ def reopen_failure(presenter, session_dir, tmp_path):
     return [texts.TITLE_REOPEN_FAILED, reason[0]]
 
 
-def reopen_success(presenter, session_dir, tmp_path):
+def reopen_success(presenter, session_dir, tmp_path, screen_reader):
     steps.fail_installation(presenter, session_dir, MESSAGE)
     presenter.click(texts.REOPEN_BUTTON)
     presenter.wait_for_labels(texts.DETAIL_WAITING_FOR_APP)
@@ -63,7 +73,7 @@ def reopen_success(presenter, session_dir, tmp_path):
     return [texts.TITLE_REOPENING, texts.DETAIL_WAITING_FOR_APP]
 
 
-def success(presenter, session_dir, tmp_path):
+def success(presenter, session_dir, tmp_path, screen_reader):
     start_driver(presenter.desktop, session_dir, "succeed", "--after", "1.5")
     presenter.wait_for_labels(texts.TITLE_DONE)
     return [texts.TITLE_DONE, texts.DETAIL_OPENING, texts.footer_updated_to("1.3.0")]
@@ -72,6 +82,8 @@ def success(presenter, session_dir, tmp_path):
 def app_for(scenario, tmp_path):
     if scenario is reopen_failure:
         return tmp_path / "gone" / "kestrova.AppDir"
+    if scenario is long_wait_then_reopen_failure:
+        return recording_apps.make_app(tmp_path / "apps", "appdir", None, script=APP_FAILING_AFTER_A_MOMENT)
     app = recording_apps.make_app(tmp_path / "apps", "appdir", tmp_path / "app-started")
     return app
 
@@ -79,7 +91,7 @@ def app_for(scenario, tmp_path):
 SCENARIOS = [
     pytest.param(launch_only, id="launch-and-1.2s"),
     pytest.param(failure, id="failure-message-buttons"),
-    pytest.param(long_wait, id="long-wait", marks=pytest.mark.long_wait),
+    pytest.param(long_wait_then_reopen_failure, id="long-wait-then-reopen-failure", marks=pytest.mark.long_wait),
     pytest.param(reopen_failure, id="reopen-failure-reason"),
     pytest.param(reopen_success, id="reopen-success"),
     pytest.param(success, id="success"),
@@ -91,12 +103,11 @@ SCENARIOS = [
 def test_screen_reader_hears_every_display(screen_reader, launch, session_dir, tmp_path, scenario):
     presenter = launch(app_path=app_for(scenario, tmp_path))
     presenter.wait_for_window()
-    expected = scenario(presenter, session_dir, tmp_path)
+    expected = scenario(presenter, session_dir, tmp_path, screen_reader)
     screen_reader.wait_for_speech(*expected)
-    # Each once: a screen reader that falls back on a name or description would say them twice.
-    # The 45-second detail comes back, and is heard again, the tick after the long-wait display.
-    repeated = {text: screen_reader.times_said(text) for text in expected
-                if text != texts.DETAIL_TAKING_LONGER and screen_reader.times_said(text) != 1}
+    # Each once: a screen reader that falls back on a name or description would say them twice,
+    # and a text that a tick puts back is heard again.
+    repeated = {text: screen_reader.times_said(text) for text in expected if screen_reader.times_said(text) != 1}
     assert not repeated, "said more than once: %r in %r" % (repeated, screen_reader.spoken())
     # What changed comes before the button that takes the focus because of it.
     if REOPEN_FOCUSED in expected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -114,13 +116,79 @@ TEST_F(Finishing, FailedReopenShowsTheErrorAndCanBeTriedAgain) {
     EXPECT_FALSE(application.isTerminated());
 }
 
-TEST_F(Finishing, ReopenTextsDuringTheLongWaitGiveWayToTheNextTick) {
-    launch();
-    advanceToElapsed(120);
-    delegate->retryOpenApp();
-    advanceToElapsed(120.25);
-    EXPECT_EQ(title(), "正在启动 kestrova");
-    EXPECT_EQ(detail(), "安装所需时间比预期稍长，请保持应用开启…");
+// What the window shows after each moment of a reopen from the long-wait display.
+struct Moment {
+    const char* what;
+    std::function<void()> happen;
+    std::string_view title;
+    std::string_view detail;
+    std::string_view footer;
+};
+
+class ReopenInTheLongWait : public PresenterFixture {
+protected:
+    static constexpr std::string_view longWaitTitle = "更新所需时间较长";
+    static constexpr std::string_view longWaitDetail = "安装可能仍在进行，你也可以尝试重新打开 kestrova。";
+    static constexpr std::string_view longWaitFooter = "更新窗口会在新版本打开后自动关闭";
+    static constexpr std::string_view reopeningTitle = "正在启动 kestrova";
+    static constexpr std::string_view reopeningDetail = "请稍候…";
+    static constexpr std::string_view reason = "无法打开应用“kestrova.app”：找不到该应用。";
+
+    std::function<void()> ticksTo(platform::Seconds elapsed) {
+        return [this, elapsed] { advanceToElapsed(elapsed); };
+    }
+    std::function<void()> press() {
+        return [this] { delegate->retryOpenApp(); };
+    }
+    // The desktop answers the request; its answer reaches the window on the next turn of the loop.
+    std::function<void()> answer(std::size_t request, std::optional<Error> error) {
+        return [this, request, error] {
+            application.recordingWorkspace().completeOpenRequest(request, error);
+            advance(0);
+        };
+    }
+    void expectMoments(const std::vector<Moment>& moments) {
+        launch();
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(moment.what);
+            moment.happen();
+            EXPECT_EQ(title(), moment.title);
+            EXPECT_EQ(detail(), moment.detail);
+            EXPECT_EQ(footer(), moment.footer);
+        }
+    }
+};
+
+// The reopen's texts, and the reason it failed, stay through every tick until a file changes them.
+TEST_F(ReopenInTheLongWait, ItsTextsAndTheReasonItFailedStayUntilAFileChangesThem) {
+    expectMoments({
+        {"the long wait", ticksTo(120), longWaitTitle, longWaitDetail, longWaitFooter},
+        {"the next tick", ticksTo(120.25), longWaitTitle, longWaitDetail, longWaitFooter},
+        {"reopen pressed", press(), reopeningTitle, reopeningDetail, longWaitFooter},
+        {"ticks while the request is pending", ticksTo(121), reopeningTitle, reopeningDetail, longWaitFooter},
+        {"the open fails", answer(0, Error{std::string(reason)}), "暂时无法打开 kestrova", reason, longWaitFooter},
+        {"ticks for an hour", ticksTo(3600), "暂时无法打开 kestrova", reason, longWaitFooter},
+        {"reopen pressed again", press(), reopeningTitle, reopeningDetail, longWaitFooter},
+        {"ticks after it", ticksTo(3601), reopeningTitle, reopeningDetail, longWaitFooter},
+        {"the installer reports a failure",
+         [this] {
+             writeFile(sessionDirectory / "install-failed.json", R"({"message": "磁盘空间不足"})");
+             advance(0.25);
+         },
+         "更新未能完成", "磁盘空间不足", "你可以重新打开应用，已下载的更新不会影响现有数据"},
+    });
+    EXPECT_FALSE(application.isTerminated());
+}
+
+TEST_F(ReopenInTheLongWait, TheWaitForTheStartedAppStaysUntilTheFinish) {
+    expectMoments({
+        {"the long wait", ticksTo(120), longWaitTitle, longWaitDetail, longWaitFooter},
+        {"reopen pressed", press(), reopeningTitle, reopeningDetail, longWaitFooter},
+        {"the app has started", answer(0, std::nullopt), reopeningTitle, "正在等待应用完成启动…", longWaitFooter},
+        {"three ticks later", [this] { advance(0.75); }, reopeningTitle, "正在等待应用完成启动…", longWaitFooter},
+    });
+    advance(0.05 + 0.2);
+    EXPECT_TRUE(application.isTerminated()) << "faded out 0.8 s after the app started";
 }
 
 TEST_F(Finishing, ManyPressesAllowOneFinishAndAGoneDelegateIsLeftAlone) {

@@ -47,40 +47,49 @@ protected:
     }
 };
 
-TEST_F(SessionPolling, DetailFollowsElapsedTimeWithInclusiveThresholds) {
+// Each tick of a run in which no file comes: the texts follow the time, every threshold counts as
+// reached, and the long-wait display, once shown, stays for as long as no file changes it.
+TEST_F(SessionPolling, TextsFollowElapsedTimeUntilTheLongWaitWhichThenStays) {
     launch();
-    struct Step {
+    constexpr std::string_view updatingTitle = "kestrova 正在更新";
+    const std::string versionsFooter = footer();
+    struct Tick {
         platform::Seconds elapsed;
+        std::string_view title;
         std::string_view detail;
+        std::string_view footer;
+        bool rowShown;
     };
-    const Step steps[] = {
-        {0.25, initialDetail}, {1.1999999, initialDetail}, {1.2, installingDetail}, {44.9999999, installingDetail},
-        {45, slowerDetail},    {119.9999999, slowerDetail},
+    const Tick ticks[] = {
+        {0.25, updatingTitle, initialDetail, versionsFooter, false},
+        {1.1999999, updatingTitle, initialDetail, versionsFooter, false},
+        {1.2, updatingTitle, installingDetail, versionsFooter, false},
+        {44.9999999, updatingTitle, installingDetail, versionsFooter, false},
+        {45, updatingTitle, slowerDetail, versionsFooter, false},
+        {119.9999999, updatingTitle, slowerDetail, versionsFooter, false},
+        {120, longWaitTitle, longWaitDetail, longWaitFooter, true},
+        {120.25, longWaitTitle, longWaitDetail, longWaitFooter, true},
+        {120.5, longWaitTitle, longWaitDetail, longWaitFooter, true},
+        {3600, longWaitTitle, longWaitDetail, longWaitFooter, true},
     };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.elapsed);
-        tickAtElapsed(step.elapsed);
-        EXPECT_EQ(detail(), step.detail);
-        EXPECT_EQ(title(), "kestrova 正在更新");
-        EXPECT_TRUE(delegate->actionStack->isHidden());
+    for (const auto& tick : ticks) {
+        SCOPED_TRACE(tick.elapsed);
+        tickAtElapsed(tick.elapsed);
+        EXPECT_EQ(title(), tick.title);
+        EXPECT_EQ(detail(), tick.detail);
+        EXPECT_EQ(footer(), tick.footer);
+        EXPECT_EQ(delegate->actionStack->isHidden(), !tick.rowShown);
+        EXPECT_EQ(delegate->longWaitActionsDisplayed, tick.rowShown);
+        // The bar goes on moving throughout: only a file changes it.
+        EXPECT_TRUE(delegate->progressIndicator->isIndeterminate());
+        EXPECT_TRUE(delegate->progressIndicator->isAnimating());
     }
-    EXPECT_FALSE(delegate->longWaitActionsDisplayed);
-    tickAtElapsed(120);
-    EXPECT_TRUE(delegate->longWaitActionsDisplayed);
-    EXPECT_EQ(title(), longWaitTitle);
-    EXPECT_EQ(detail(), longWaitDetail);
-    EXPECT_EQ(footer(), longWaitFooter);
-    EXPECT_FALSE(delegate->actionStack->isHidden());
-    EXPECT_TRUE(delegate->progressIndicator->isIndeterminate());
-    EXPECT_TRUE(delegate->progressIndicator->isAnimating());
-
-    // From the next tick the detail is the 45-second text again; title, footer and row stay.
-    tickAtElapsed(120.25);
-    EXPECT_EQ(detail(), slowerDetail);
-    EXPECT_EQ(title(), longWaitTitle);
-    EXPECT_EQ(footer(), longWaitFooter);
-    EXPECT_FALSE(delegate->actionStack->isHidden());
     EXPECT_TRUE(delegate->pollTimer && delegate->pollTimer->isValid());
+
+    // A file still changes it.
+    writeFile(sessionDirectory / "install-failed.json", R"({"message": "磁盘空间不足"})");
+    tickAtElapsed(3600.25);
+    expectFailureDisplay("磁盘空间不足");
 }
 
 TEST_F(SessionPolling, TheRealTimerReachesEachDisplayOnTime) {
@@ -96,8 +105,10 @@ TEST_F(SessionPolling, TheRealTimerReachesEachDisplayOnTime) {
     advanceToElapsed(120.0);
     EXPECT_EQ(title(), longWaitTitle);
     EXPECT_EQ(detail(), longWaitDetail);
-    advanceToElapsed(120.25);
-    EXPECT_EQ(detail(), slowerDetail);
+    advanceToElapsed(600);
+    EXPECT_EQ(title(), longWaitTitle);
+    EXPECT_EQ(detail(), longWaitDetail);
+    EXPECT_EQ(footer(), longWaitFooter);
 }
 
 TEST_F(SessionPolling, CancelStopsPollingAndTerminatesWithoutChangingAnything) {
@@ -207,7 +218,6 @@ TEST_F(SessionPolling, RemovedFailureReportKeepsItsTextsUntilTheLongWait) {
     EXPECT_EQ(title(), longWaitTitle);
     EXPECT_EQ(detail(), longWaitDetail);
     EXPECT_EQ(footer(), longWaitFooter);
-    // With a failure on record the time step sets no detail afterwards.
     advanceToElapsed(130);
     EXPECT_EQ(detail(), longWaitDetail);
     EXPECT_EQ(application.attentionRequests().size(), 1u);

@@ -5,7 +5,8 @@
 // would push past it is left out, and the last line shown ends in "…" (LineLimitedText). A label
 // that does not wrap keeps one line whatever line breaks it holds (drawn as signs). A label cut
 // short (by its line limit or its ellipsis) shows its text as its tooltip, as much of it as a
-// tooltip can hold (tooltipText); its accessible text is always all of it.
+// tooltip can hold (tooltipText), above the label and only once the pointer has moved onto it; its
+// accessible text is always all of it.
 #pragma once
 
 #include <gtk/gtk.h>
