@@ -8,6 +8,13 @@
 #include <gdk/gdkx.h>
 
 namespace kestrova::platform::gtk {
+namespace {
+
+// A bus that has answered the launcher's start goes through its handshake in a millisecond, or a
+// few tens on a loaded machine.
+constexpr std::chrono::milliseconds displayNamedBusShare{250};
+
+} // namespace
 
 GtkStartup::GtkStartup() {
     // GDK would unset these inside gtk_init, while the font threads read the environment. The
@@ -25,22 +32,24 @@ GtkStartup::GtkStartup() {
 }
 
 void GtkStartup::boundTheBuses() {
-    const bool sessionBusSilent = sessionBusIsSilent();
-    if (sessionBusSilent) refuseSilentSessionBus();
-    accessibility_.emplace(sessionBusSilent);
+    // The bus that the display names can only be asked about once the display has answered.
+    busBudget_.keepBack(displayNamedBusShare);
+    if (sessionBusIsUnusable(busBudget_)) refuseSessionBus();
+    accessibility_.emplace(busBudget_);
     // A window without accessibility beats none. Decided now as well, since after a display
     // probe left behind nothing may be written.
-    bridgeTurnedOff_ = accessibility_->silentWithoutDisplay();
+    bridgeTurnedOff_ = accessibility_->unusableWithoutDisplay();
     if (bridgeTurnedOff_) setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
 }
 
 void GtkStartup::boundTheAccessibilityBus(const AnsweredDisplayServer& display, DisplayServer server,
                                           bool probeLeftBehind) {
+    busBudget_.keepBack({});
     if (probeLeftBehind || !accessibility_) return;
-    const bool silent = accessibility_->silent(display, server);
-    if (silent == bridgeTurnedOff_) return;
-    bridgeTurnedOff_ = silent;
-    if (silent) {
+    const bool unusable = accessibility_->unusable(display, server);
+    if (unusable == bridgeTurnedOff_) return;
+    bridgeTurnedOff_ = unusable;
+    if (unusable) {
         setStartupVariable("NO_AT_BRIDGE", "1", StartupVariableMode::always);
     } else {
         restoreStartupVariable("NO_AT_BRIDGE");
