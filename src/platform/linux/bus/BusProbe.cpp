@@ -477,20 +477,24 @@ std::string hexOf(std::string_view text) {
     return hex;
 }
 
-// Logs in as the libraries would: EXTERNAL (the credentials travel with a unix connection; the
-// user id stands for them), else ANONYMOUS where the bus offers it, as a tcp bus may. A bus that
+// Logs in as the libraries would, and sends `then` once the login is accepted. Over a unix socket
+// the bus takes EXTERNAL (the credentials travel with the connection; the user id stands for
+// them), so all goes in one write, which the bus reads in order. Over tcp there are no credentials
+// and the bus may offer ANONYMOUS instead, asked for once EXTERNAL is turned down. A bus that
 // wants neither is one this client cannot use.
-Step logIn(Socket& socket, Clock::time_point deadline) {
+Step logIn(Socket& socket, bool overUnixSocket, const std::string& then, Clock::time_point deadline) {
+    const std::string external = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
     std::string line;
-    Step step = socket.send(std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n", deadline);
+    Step step = socket.send(overUnixSocket ? external + then : external, deadline);
     if (step == Step::done) step = socket.readLine(line, deadline);
     if (step != Step::done) return step;
+    if (overUnixSocket) return line.rfind("OK ", 0) == 0 ? Step::done : Step::failed;
     if (line.rfind("REJECTED ", 0) == 0 && (line + " ").find(" ANONYMOUS ") != std::string::npos) {
         step = socket.send("AUTH ANONYMOUS\r\n", deadline);
         if (step == Step::done) step = socket.readLine(line, deadline);
         if (step != Step::done) return step;
     }
-    return line.rfind("OK ", 0) == 0 ? Step::done : Step::failed;
+    return line.rfind("OK ", 0) == 0 ? socket.send(then, deadline) : Step::failed;
 }
 
 // Connects to the first part of the address that takes the connection, as the libraries do, logs
@@ -499,23 +503,20 @@ BusAnswer openSession(Socket& socket, const std::string& address, const std::str
                       Clock::time_point deadline) {
     if (addressStartsPrograms(address)) return BusAnswer::refused;
     BusAnswer answer = BusAnswer::unreachable;
+    bool overUnixSocket = false;
     for (const AddressPart& part : partsOf(address)) {
         const Endpoint endpoint = endpointOf(part);
         if (endpoint.kind == Endpoint::Kind::passedOver) continue;
         if (endpoint.kind == Endpoint::Kind::notProbed) return BusAnswer::refused;
         answer = socket.connectTo(endpoint, deadline);
+        overUnixSocket = endpoint.kind == Endpoint::Kind::unixSocket;
         if (answer != BusAnswer::unreachable) break;
     }
     if (answer != BusAnswer::usable) return answer;
 
-    Step step = logIn(socket, deadline);
-    if (step == Step::done) {
-        step = socket.send("BEGIN\r\n" +
-                               methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                          "Hello") +
-                               calls,
-                           deadline);
-    }
+    const std::string hello =
+        methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+    Step step = logIn(socket, overUnixSocket, "BEGIN\r\n" + hello + calls, deadline);
     Message reply;
     if (step == Step::done) step = awaitReply(socket, 1, reply, deadline);
     // The unique name the bus gave.
