@@ -99,6 +99,7 @@ def test_a_bus_that_never_answers_holds_the_start_no_longer_than_its_bound(deskt
     with ExitStack() as stack:
         env = dict(desktop.env)
         fault(desktop, stack, tmp_path, env)
+        running_before = set(processes.tagged_processes(desktop.token))
         started = time.monotonic()
         presenter = Presenter(desktop, binary, arguments(session_dir, app_path, source_version="1.2.0",
                                                          target_version="1.3.0"), env=env)
@@ -116,6 +117,8 @@ def test_a_bus_that_never_answers_holds_the_start_no_longer_than_its_bound(deskt
         cancelled = time.monotonic()
         assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
         assert time.monotonic() - cancelled < 2.0, "cancel took %.1f s" % (time.monotonic() - cancelled)
+        left = set(processes.tagged_processes(desktop.token)) - running_before
+        assert not left, "left running: %s" % [_command_line(pid) for pid in sorted(left)]
         print("%s: presenter-ready after %.2f s" % (fault.__name__, ready))
 
 
