@@ -338,12 +338,12 @@ TEST(BusProbeTest, AllBusesTogetherGetOneBound) {
     const PrivateSessionBus bus;
     const SilentBus first((directory.path() / "first").string(), false);
     const SilentBus second((directory.path() / "second").string(), false);
-    BusBudget budget(bound);
-    budget.keepBack(100ms);
+    BusBudget budget(1s);
+    budget.keepBack(700ms);
 
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(probeBus("unix:path=" + (directory.path() / "first").string(), budget), BusAnswer::silent);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, bound - 100ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
     // What was kept back is there for a bus found later; once it is spent there is nothing left.
     budget.keepBack({});
     EXPECT_EQ(probeBus(bus.address(), budget), BusAnswer::usable);
@@ -351,7 +351,7 @@ TEST(BusProbeTest, AllBusesTogetherGetOneBound) {
     EXPECT_EQ(probeBus("unix:path=" + (directory.path() / "second").string(), budget), BusAnswer::silent);
     EXPECT_EQ(budget.left(), std::chrono::steady_clock::duration::zero());
     EXPECT_EQ(probeBus(bus.address(), budget), BusAnswer::silent);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms + 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 700ms + 2s);
 }
 
 TEST(BusProbeTest, TheAccessibilityBusIsAskedOfTheSessionBusWithinTheBound) {

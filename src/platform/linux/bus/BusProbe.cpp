@@ -502,6 +502,9 @@ Step logIn(Socket& socket, bool overUnixSocket, const std::string& then, Clock::
 BusAnswer openSession(Socket& socket, const std::string& address, const std::string& calls,
                       Clock::time_point deadline) {
     if (addressStartsPrograms(address)) return BusAnswer::refused;
+    // With nothing left of the bound no bus could answer in time: whether one happens to would
+    // depend on how busy the machine is.
+    if (Clock::now() >= deadline) return BusAnswer::silent;
     BusAnswer answer = BusAnswer::unreachable;
     bool overUnixSocket = false;
     for (const AddressPart& part : partsOf(address)) {
