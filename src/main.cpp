@@ -12,6 +12,15 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// What the start opens at most at once: the display's connections and its probe, the buses'
+// probes, the main loop's and the font threads' wakeups, font files, the session files. GLib ends
+// the process with a core where it cannot make a wakeup; short of these there is no window to show.
+constexpr int descriptorsForTheStart = 16;
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Before anything is started, by a thread or as a program.
     kestrova::platform::prepareSignals();
@@ -21,6 +30,11 @@ int main(int argc, char** argv) {
     kestrova::platform::linux::refuseSessionBusAutolaunch();
     const std::vector<std::string_view> arguments(argv, argv + argc);
     kestrova::app::UpdatePresenterMain::main(arguments, [] {
+        // Before GLib makes its first wakeup.
+        if (!kestrova::platform::fileDescriptorsAreFree(descriptorsForTheStart)) {
+            kestrova::platform::writeToStandardError("Too few free file descriptors to show the window.\n");
+            kestrova::platform::exitProcess(0);
+        }
         auto icon = std::make_shared<const kestrova::platform::Image>(kestrova::app::applicationIcon());
         // Versions of a typical length: any in the footer use the same fonts as these.
         return kestrova::platform::gtk::makeGtkApplication(std::move(icon),

@@ -41,6 +41,7 @@ PHASES = [
     ("thread_ready", "font thread: fonts ready, since exec"),
     ("map", "exec -> window mapped"),
     ("frame", "exec -> first painted frame"),
+    ("ready", "exec -> presenter-ready"),
 ]
 
 
@@ -97,6 +98,7 @@ def phases(result, records):
         out["thread_ready"] = ms(max(thread_fonts) - exec_at)
     out["map"] = ms(result["exec_to_map_s"]) if mapped else None
     out["frame"] = ms(result["exec_to_first_frame_s"]) if framed else None
+    out["ready"] = ms(result["exec_to_ready_s"]) if result.get("exec_to_ready_s", -1) >= 0 else None
     return out
 
 

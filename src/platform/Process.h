@@ -21,6 +21,11 @@ void prepareStandardStreams();
 // thread.
 void prepareSignals();
 
+// Whether at least `count` more file descriptors can be opened now (within the process's limit
+// and the system's). Takes them and gives them back at once. Needs standard error open, as
+// prepareStandardStreams leaves it.
+bool fileDescriptorsAreFree(int count);
+
 // Writes the bytes to standard error unchanged, in one write where the system allows. A failure
 // (closed, full, nobody reading) is ignored: nothing more could be said about it.
 void writeToStandardError(std::string_view bytes);

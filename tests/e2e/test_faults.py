@@ -570,3 +570,47 @@ def test_without_any_display_it_ends_at_once_and_says_nothing(binary, tmp_path, 
     run = subprocess.run([str(binary), *arguments(session_dir, app_path)], env=env, capture_output=True, timeout=30)
     assert (run.returncode, run.stdout, run.stderr) == (0, b"", b"")
     assert list(session_dir.iterdir()) == []
+
+
+# --- what the start is given: descriptors, startup ids ------------------------------------------
+
+def _with_free_descriptors(free, binary):
+    """The program started with only its standard streams open and room for `free` more."""
+    return "sh", ["-c", 'ulimit -n %d && exec "$@"' % (3 + free), "sh", str(binary)]
+
+
+@pytest.mark.parametrize("free", [1, 4, 8])
+def test_too_few_free_descriptors_end_the_start_with_one_line_and_0(desktop, binary, session_dir, app_path, free):
+    program, words = _with_free_descriptors(free, binary)
+    presenter = Presenter(desktop, program, [*words, *arguments(session_dir, app_path)])
+    assert presenter.wait_exit(STARTUP_TIMEOUT) == 0, presenter.output_text()
+    assert presenter.output_text() == "Too few free file descriptors to show the window.\n"
+    assert list(session_dir.iterdir()) == []
+
+
+def test_twenty_free_descriptors_are_enough_for_a_reopen_and_the_success(desktop, binary, session_dir, tmp_path):
+    record = tmp_path / "app-started"
+    app = recording_apps.make_app(tmp_path / "apps", "executable", record)
+    program, words = _with_free_descriptors(20, binary)
+    presenter = Presenter(desktop, program, [*words, *arguments(session_dir, app)])
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+    presenter.click(texts.REOPEN_BUTTON)
+    wait_for(lambda: recording_apps.read_record(record), what="the app to start")
+    reports_success(presenter, session_dir)
+    assert presenter.output_text() == ""
+
+
+@pytest.mark.parametrize("length", [4096, 5000, 64 * 1024])
+def test_a_long_startup_id_is_carried_on_x11(launch, desktop, session_dir, length):
+    startup_id = "kestrova-%d_TIME0" % length
+    startup_id += "k" * (length - len(startup_id))
+    presenter = launch(env=dict(desktop.env, DESKTOP_STARTUP_ID=startup_id))
+    window = presenter.wait_for_window()
+    # GDK puts it on the window that leads the program's windows.
+    leader = desktop.run(["xprop", "-id", str(window), "WM_CLIENT_LEADER"]).stdout.decode().split()[-1]
+    shown = desktop.run(["xprop", "-id", leader, "-notype", "_NET_STARTUP_ID"]).stdout.decode()
+    assert shown.strip() == '_NET_STARTUP_ID = "%s"' % startup_id, shown[:200]
+    wait_for(lambda: session_files.marker_is_valid(session_dir / session_files.READY), what="presenter-ready")
+    session_files.write_atomically(session_dir / session_files.CANCEL, "")
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()

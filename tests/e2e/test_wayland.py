@@ -193,3 +193,20 @@ def test_the_compositor_going_away_ends_with_0_only_once_success_is_recorded(way
     assert presenter.process.poll() is None
     wayland.kill_display_server()
     assert presenter.wait_exit(EVENT_TIMEOUT) == status, presenter.output_text()
+
+
+# Longer than a Wayland message takes (4096 bytes with its header), at the edge and far beyond.
+LONG_STARTUP_IDS = [4096, 5000, 64 * 1024]
+
+
+@pytest.mark.parametrize("wayland", [compositor("sway")], indirect=True)
+@pytest.mark.parametrize("variable", ["XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"])
+@pytest.mark.parametrize("length", LONG_STARTUP_IDS)
+def test_a_startup_id_too_long_for_wayland_is_dropped_and_the_window_shows(wayland, start, session_dir, variable,
+                                                                          length):
+    presenter = start(env=dict(wayland.env, **{variable: "k" * length}))
+    wait_for_window(presenter)
+    wait_for(lambda: session_files.marker_is_valid(session_dir / session_files.READY), what="presenter-ready")
+    assert wayland.sway_window(presenter.pid) is not None
+    session_files.write_atomically(session_dir / session_files.CANCEL, "")
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()

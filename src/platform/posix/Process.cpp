@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -41,6 +42,18 @@ void prepareSignals() {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+bool fileDescriptorsAreFree(int count) {
+    std::vector<int> taken;
+    for (int index = 0; index < count; ++index) {
+        const int descriptor = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) break;
+        taken.push_back(descriptor);
+    }
+    const bool free = static_cast<int>(taken.size()) == count;
+    for (const int descriptor : taken) ::close(descriptor);
+    return free;
 }
 
 void writeToStandardError(std::string_view bytes) {

@@ -3,8 +3,8 @@
 // windows draw with cairo alone; GIO's local file system only, so that GTK's start activates no
 // D-Bus service (the gvfs daemons): we read and show local files only, and revealing files asks
 // the file manager over D-Bus itself and needs none of it. The session bus and the accessibility
-// bus are probed first: one that does not answer is taken as none (no bridge, no session bus)
-// instead of holding gtk_init for good. Then the fonts of the first window are prepared on
+// bus are probed first, together within one bound: one that does not go through its handshake in
+// time is taken as none (no bridge, no session bus) instead of holding gtk_init for good. Then the fonts of the first window are prepared on
 // threads of their own. The programs the presenter launches get the environment as it was found.
 #pragma once
 
@@ -36,8 +36,9 @@ public:
     // The caller's GDK_BACKEND, which orders the display servers to try; empty without one.
     const std::string& callersBackend() const { return callersBackend_; }
 
-    // Probes the buses that gtk_init would wait on without a bound, and takes a silent one as
-    // none, as far as that can be known without a display. Call before the display probe.
+    // Probes the buses that gtk_init would wait on without a bound, and takes one that is not
+    // usable as none, as far as that can be known without a display. Call before the display
+    // probe.
     void boundTheBuses();
 
     // Probes the accessibility bus again where the display that answered for `server` names it.
@@ -61,6 +62,8 @@ private:
     std::string callersBackend_;
     std::optional<std::string> startupId_;
     std::optional<std::string> activationToken_;
+    // Every bus of the start together; the accessibility check holds on to it.
+    linux::BusBudget busBudget_{linux::busAnswerBound};
     std::optional<linux::AccessibilityBusCheck> accessibility_;
     bool bridgeTurnedOff_ = false;
     std::unique_ptr<FontWarmUp> fonts_;

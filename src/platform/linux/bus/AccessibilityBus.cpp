@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -21,47 +22,48 @@ bool nonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 } // namespace
 
-AccessibilityBusCheck::AccessibilityBusCheck(bool sessionBusSilent)
-    : sessionBusSilent_(sessionBusSilent), bridgeOff_(bridgeIsOff()) {}
+AccessibilityBusCheck::AccessibilityBusCheck(BusBudget& budget) : bridgeOff_(bridgeIsOff()), budget_(budget) {}
 
-bool AccessibilityBusCheck::silentWithoutDisplay() {
+bool AccessibilityBusCheck::unusableWithoutDisplay() {
     if (bridgeOff_) return false;
-    if (const char* given = g_getenv("AT_SPI_BUS_ADDRESS"); nonEmpty(given)) return silentAt(given);
-    return sessionBusesBusSilent();
+    if (const char* given = g_getenv("AT_SPI_BUS_ADDRESS"); nonEmpty(given)) return unusableAt(given);
+    return sessionBusesBusUnusable();
 }
 
-bool AccessibilityBusCheck::silent(const AnsweredDisplayServer& display, DisplayServer server) {
+bool AccessibilityBusCheck::unusable(const AnsweredDisplayServer& display, DisplayServer server) {
     if (bridgeOff_) return false;
-    if (const char* given = g_getenv("AT_SPI_BUS_ADDRESS"); nonEmpty(given)) return silentAt(given);
+    if (const char* given = g_getenv("AT_SPI_BUS_ADDRESS"); nonEmpty(given)) return unusableAt(given);
     if (server == DisplayServer::x11 && nonEmpty(g_getenv("DISPLAY")) && !g_getenv("WAYLAND_DISPLAY")) {
-        // The bus's launcher leaves its address there on X11.
-        const std::optional<std::string> address = display.rootWindowText("AT_SPI_BUS", busAnswerBound);
-        if (address && !address->empty()) return silentAt(*address);
+        // The bus's launcher leaves its address there on X11. The X server has answered already;
+        // its reply is waited for out of the same budget.
+        std::optional<std::string> address;
+        {
+            const BusBudget::Wait wait(budget_);
+            address = display.rootWindowText(
+                "AT_SPI_BUS", std::chrono::ceil<std::chrono::milliseconds>(wait.deadline() - BusBudget::Clock::now()));
+        }
+        if (address && !address->empty()) return unusableAt(*address);
     }
-    return sessionBusesBusSilent();
+    return sessionBusesBusUnusable();
 }
 
-bool AccessibilityBusCheck::silentAt(const std::string& address) {
+bool AccessibilityBusCheck::unusableAt(const std::string& address) {
     const auto [known, added] = answers_.try_emplace(address, false);
-    if (added) known->second = probeBus(address, busAnswerBound) == BusAnswer::silent;
+    if (added) known->second = probeBus(address, budget_) != BusAnswer::usable;
     return known->second;
 }
 
 // The session bus is the last place the bridge looks.
-bool AccessibilityBusCheck::sessionBusesBusSilent() {
-    if (sessionBusSilent_) return true;
+bool AccessibilityBusCheck::sessionBusesBusUnusable() {
     if (sessionBusesBus_) return *sessionBusesBus_;
     const std::string session = sessionBusAddress();
     if (session.empty()) {
-        sessionBusesBus_ = false;
-        return false;
-    }
-    const AccessibilityBusLookup lookup = lookUpAccessibilityBus(session, busAnswerBound);
-    if (lookup.session == BusAnswer::silent) {
+        // None, or a refused one: the bridge would find no bus.
         sessionBusesBus_ = true;
-    } else {
-        sessionBusesBus_ = lookup.address && silentAt(*lookup.address);
+        return true;
     }
+    const AccessibilityBusLookup lookup = lookUpAccessibilityBus(session, budget_);
+    sessionBusesBus_ = !lookup.address || unusableAt(*lookup.address);
     return *sessionBusesBus_;
 }
 

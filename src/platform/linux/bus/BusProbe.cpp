@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kestrova::platform::linux {
@@ -18,7 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Replies larger than this are not what the probe asks for; it stops reading there.
+// Answers to Hello and GetAddress are a few hundred bytes; a bus that announces more than this
+// is not answering them.
 constexpr std::uint32_t largestReply = 64 * 1024;
 
 enum class Step { done, timedOut, failed };
@@ -38,10 +44,24 @@ Step waitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-// One unix socket address of a D-Bus address, or none for a part in another form.
-struct UnixEndpoint {
+// One part of a D-Bus address as a client would connect to it.
+struct Endpoint {
+    enum class Kind {
+        unixSocket,
+        tcp,
+        // The libraries pass over it (a transport they do not know here, a part for servers only).
+        passedOver,
+        // Connecting may wait without a bound before the probe could: a host name to look up.
+        notProbed,
+    };
+    Kind kind = Kind::passedOver;
+    // The socket's path or abstract name; the tcp host.
     std::string name;
     bool abstract = false;
+    std::string port;
+    int family = AF_UNSPEC;
+    // nonce-tcp: the file whose bytes the server wants first.
+    std::optional<std::string> nonceFile;
 };
 
 std::string unescaped(std::string_view value) {
@@ -59,34 +79,103 @@ std::string unescaped(std::string_view value) {
     return result;
 }
 
-// The parts of a D-Bus address ("unix:path=/run/user/1000/bus;unix:abstract=/tmp/x,guid=..."),
-// each a unix endpoint or nothing when it is in another form. Empty parts are skipped.
-std::vector<std::optional<UnixEndpoint>> endpointsOf(std::string_view address) {
-    std::vector<std::optional<UnixEndpoint>> endpoints;
+// The non-empty parts of a D-Bus address ("unix:path=/run/user/1000/bus;tcp:host=...,port=..."),
+// each as its transport and its options.
+struct AddressPart {
+    std::string_view transport;
+    std::vector<std::pair<std::string_view, std::string>> options;
+
+    const std::string* option(std::string_view key) const {
+        for (const auto& [name, value] : options) {
+            if (name == key) return &value;
+        }
+        return nullptr;
+    }
+};
+
+std::vector<AddressPart> partsOf(std::string_view address) {
+    std::vector<AddressPart> parts;
     while (!address.empty()) {
         const std::size_t end = address.find(';');
-        const std::string_view part = address.substr(0, end);
+        const std::string_view text = address.substr(0, end);
         address = end == std::string_view::npos ? std::string_view() : address.substr(end + 1);
-        if (part.empty()) continue;
-        const std::size_t colon = part.find(':');
-        std::optional<UnixEndpoint> endpoint;
-        if (colon != std::string_view::npos && part.substr(0, colon) == "unix") {
-            std::string_view options = part.substr(colon + 1);
-            while (!options.empty()) {
-                const std::size_t comma = options.find(',');
-                const std::string_view option = options.substr(0, comma);
-                options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
-                const std::size_t equals = option.find('=');
-                if (equals == std::string_view::npos) continue;
-                const std::string_view key = option.substr(0, equals);
-                if (key == "path" || key == "abstract") {
-                    endpoint = UnixEndpoint{unescaped(option.substr(equals + 1)), key == "abstract"};
-                }
+        if (text.empty()) continue;
+        const std::size_t colon = text.find(':');
+        AddressPart part{text.substr(0, colon), {}};
+        std::string_view options = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+        while (!options.empty()) {
+            const std::size_t comma = options.find(',');
+            const std::string_view option = options.substr(0, comma);
+            options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+            const std::size_t equals = option.find('=');
+            if (equals == std::string_view::npos) continue;
+            part.options.emplace_back(option.substr(0, equals), unescaped(option.substr(equals + 1)));
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+bool isNumericHost(const std::string& host) {
+    in6_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 || inet_pton(AF_INET6, host.c_str(), &address) == 1;
+}
+
+Endpoint endpointOf(const AddressPart& part) {
+    Endpoint endpoint;
+    if (part.transport == "unix") {
+        // tmpdir, dir and runtime name where a server listens, not a place to connect to.
+        for (const char* key : {"path", "abstract"}) {
+            if (const std::string* value = part.option(key)) {
+                endpoint.kind = Endpoint::Kind::unixSocket;
+                endpoint.name = *value;
+                endpoint.abstract = std::string_view(key) == "abstract";
             }
         }
-        endpoints.push_back(std::move(endpoint));
+        return endpoint;
     }
-    return endpoints;
+    if (part.transport != "tcp" && part.transport != "nonce-tcp") return endpoint;
+    const std::string* port = part.option("port");
+    if (!port || port->empty()) return endpoint;
+    if (part.transport == "nonce-tcp") {
+        const std::string* file = part.option("noncefile");
+        if (!file) return endpoint;
+        endpoint.nonceFile = *file;
+    }
+    const std::string* host = part.option("host");
+    endpoint.name = host ? *host : "localhost";
+    endpoint.port = *port;
+    if (const std::string* family = part.option("family")) {
+        if (*family == "ipv4") endpoint.family = AF_INET;
+        if (*family == "ipv6") endpoint.family = AF_INET6;
+    }
+    endpoint.kind = endpoint.name == "localhost" || isNumericHost(endpoint.name) ? Endpoint::Kind::tcp
+                                                                                 : Endpoint::Kind::notProbed;
+    return endpoint;
+}
+
+// The socket addresses of a tcp endpoint, in the order to try: a numeric host as it is, localhost
+// as the loopback addresses.
+std::vector<sockaddr_storage> tcpAddressesOf(const Endpoint& endpoint) {
+    std::vector<sockaddr_storage> found;
+    const std::vector<std::string> hosts =
+        endpoint.name == "localhost" ? std::vector<std::string>{"127.0.0.1", "::1"} : std::vector<std::string>{endpoint.name};
+    for (const std::string& host : hosts) {
+        addrinfo hints{};
+        hints.ai_family = endpoint.family;
+        hints.ai_socktype = SOCK_STREAM;
+        // Numeric only: nothing is looked up.
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        addrinfo* results = nullptr;
+        if (getaddrinfo(host.c_str(), endpoint.port.c_str(), &hints, &results) != 0) continue;
+        for (const addrinfo* result = results; result; result = result->ai_next) {
+            sockaddr_storage address{};
+            std::memcpy(&address, result->ai_addr, std::min<std::size_t>(result->ai_addrlen, sizeof address));
+            found.push_back(address);
+        }
+        freeaddrinfo(results);
+    }
+    return found;
 }
 
 class Socket {
@@ -105,22 +194,14 @@ public:
     }
 
     // Connects without blocking past the deadline.
-    BusAnswer connectTo(const UnixEndpoint& endpoint, Clock::time_point deadline) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::size_t offset = endpoint.abstract ? 1 : 0;
-        if (endpoint.name.empty() || endpoint.name.size() + offset >= sizeof address.sun_path) {
-            return BusAnswer::unreachable;
-        }
-        std::memcpy(address.sun_path + offset, endpoint.name.data(), endpoint.name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + endpoint.name.size() +
-                                                   (endpoint.abstract ? 0 : 1));
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    BusAnswer connectTo(const sockaddr* address, socklen_t length, Clock::time_point deadline) {
+        reset();
+        fd_ = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd_ < 0) return BusAnswer::unreachable;
         // A listener whose queue is full, because it takes no connections, refuses a connection
         // that does not wait (EAGAIN); one that waits, as the libraries' do, waits for good.
         for (;;) {
-            if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0) return BusAnswer::answered;
+            if (connect(fd_, address, length) == 0) return BusAnswer::usable;
             if (errno == EINPROGRESS) break;
             if (errno == EINTR) continue;
             if (errno != EAGAIN) return BusAnswer::unreachable;
@@ -135,7 +216,36 @@ public:
         if (step != Step::done || getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
             return BusAnswer::unreachable;
         }
-        return BusAnswer::answered;
+        return BusAnswer::usable;
+    }
+
+    BusAnswer connectTo(const Endpoint& endpoint, Clock::time_point deadline) {
+        if (endpoint.kind == Endpoint::Kind::unixSocket) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::size_t offset = endpoint.abstract ? 1 : 0;
+            if (endpoint.name.empty() || endpoint.name.size() + offset >= sizeof address.sun_path) {
+                return BusAnswer::unreachable;
+            }
+            std::memcpy(address.sun_path + offset, endpoint.name.data(), endpoint.name.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                       endpoint.name.size() + (endpoint.abstract ? 0 : 1));
+            return connectTo(reinterpret_cast<const sockaddr*>(&address), length, deadline);
+        }
+        BusAnswer answer = BusAnswer::unreachable;
+        for (const sockaddr_storage& address : tcpAddressesOf(endpoint)) {
+            const socklen_t length = address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+            answer = connectTo(reinterpret_cast<const sockaddr*>(&address), length, deadline);
+            if (answer != BusAnswer::unreachable) break;
+        }
+        if (answer != BusAnswer::usable || !endpoint.nonceFile) return answer;
+        // The server takes the connection only after the 16 bytes of its nonce file.
+        std::string nonce(16, '\0');
+        const int file = open(endpoint.nonceFile->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const ssize_t count = file < 0 ? -1 : read(file, nonce.data(), nonce.size());
+        if (file >= 0) close(file);
+        if (count != static_cast<ssize_t>(nonce.size())) return BusAnswer::unreachable;
+        return send(nonce, deadline) == Step::done ? BusAnswer::usable : BusAnswer::unreachable;
     }
 
     Step send(std::string_view bytes, Clock::time_point deadline) {
@@ -320,10 +430,11 @@ void readFields(std::string_view header, std::size_t end, Message& message) {
 Step readMessage(Socket& socket, Message& message, Clock::time_point deadline) {
     if (const Step step = socket.fill(16, deadline); step != Step::done) return step;
     std::string& buffer = socket.buffer();
-    if (buffer[0] != 'l' && buffer[0] != 'B') return Step::failed;
+    const auto type = static_cast<unsigned char>(buffer[1]);
+    if ((buffer[0] != 'l' && buffer[0] != 'B') || type < 1 || type > 4 || buffer[3] != 1) return Step::failed;
     message = Message{};
     message.bigEndian = buffer[0] == 'B';
-    message.type = static_cast<unsigned char>(buffer[1]);
+    message.type = type;
     const std::uint32_t bodyLength = readUint32(buffer, 4, message.bigEndian);
     const std::uint32_t fieldsLength = readUint32(buffer, 12, message.bigEndian);
     if (bodyLength > largestReply || fieldsLength > largestReply) return Step::failed;
@@ -347,13 +458,13 @@ Step awaitReply(Socket& socket, std::uint32_t serial, Message& reply, Clock::tim
 BusAnswer answerOf(Step step) {
     switch (step) {
     case Step::done:
-        return BusAnswer::answered;
+        return BusAnswer::usable;
     case Step::timedOut:
         return BusAnswer::silent;
     case Step::failed:
         break;
     }
-    return BusAnswer::unreachable;
+    return BusAnswer::unusable;
 }
 
 std::string hexOf(std::string_view text) {
@@ -366,66 +477,91 @@ std::string hexOf(std::string_view text) {
     return hex;
 }
 
-// A connection to the bus at the address, and whether the bus answered its authentication (any
-// answer will do: a bus daemon that is stopped or wedged gives none). With `calls` the bus is also
-// greeted, as a client must before it calls anything, and sent the calls, all with the
-// authentication in one write, as the bus reads them in order; `ready` then tells that the Hello
-// (serial 1) was answered.
-struct Session {
-    BusAnswer answer = BusAnswer::unreachable;
-    bool ready = false;
-};
-
-Session openSession(Socket& socket, const std::string& address, const std::string& calls, Clock::time_point deadline) {
-    Session session;
-    bool anyEndpoint = false;
-    for (const std::optional<UnixEndpoint>& endpoint : endpointsOf(address)) {
-        // The libraries would take this part if the ones before failed: what it does is unknown.
-        if (!endpoint) return Session{BusAnswer::notProbed, false};
-        anyEndpoint = true;
-        session.answer = socket.connectTo(*endpoint, deadline);
-        if (session.answer != BusAnswer::unreachable) break;
-        socket.reset();
-    }
-    if (!anyEndpoint || session.answer != BusAnswer::answered) return session;
-
-    // The credentials travel with the connection; the user id stands for them in the exchange.
-    std::string bytes = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
-    if (!calls.empty()) {
-        bytes += "BEGIN\r\n" + methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                          "Hello") + calls;
-    }
+// Logs in as the libraries would, and sends `then` once the login is accepted. Over a unix socket
+// the bus takes EXTERNAL (the credentials travel with the connection; the user id stands for
+// them), so all goes in one write, which the bus reads in order. Over tcp there are no credentials
+// and the bus may offer ANONYMOUS instead, asked for once EXTERNAL is turned down. A bus that
+// wants neither is one this client cannot use.
+Step logIn(Socket& socket, bool overUnixSocket, const std::string& then, Clock::time_point deadline) {
+    const std::string external = std::string(1, '\0') + "AUTH EXTERNAL " + hexOf(std::to_string(getuid())) + "\r\n";
     std::string line;
-    Step step = socket.send(bytes, deadline);
+    Step step = socket.send(overUnixSocket ? external + then : external, deadline);
     if (step == Step::done) step = socket.readLine(line, deadline);
-    session.answer = answerOf(step);
-    // A bus that wants another mechanism has answered all the same: the libraries offer it theirs.
-    if (step != Step::done || calls.empty() || line.rfind("OK ", 0) != 0) return session;
+    if (step != Step::done) return step;
+    if (overUnixSocket) return line.rfind("OK ", 0) == 0 ? Step::done : Step::failed;
+    if (line.rfind("REJECTED ", 0) == 0 && (line + " ").find(" ANONYMOUS ") != std::string::npos) {
+        step = socket.send("AUTH ANONYMOUS\r\n", deadline);
+        if (step == Step::done) step = socket.readLine(line, deadline);
+        if (step != Step::done) return step;
+    }
+    return line.rfind("OK ", 0) == 0 ? socket.send(then, deadline) : Step::failed;
+}
+
+// Connects to the first part of the address that takes the connection, as the libraries do, logs
+// in, says Hello (serial 1) and sends the calls after it. Usable once Hello has its method return.
+BusAnswer openSession(Socket& socket, const std::string& address, const std::string& calls,
+                      Clock::time_point deadline) {
+    if (addressStartsPrograms(address)) return BusAnswer::refused;
+    // With nothing left of the bound no bus could answer in time: whether one happens to would
+    // depend on how busy the machine is.
+    if (Clock::now() >= deadline) return BusAnswer::silent;
+    BusAnswer answer = BusAnswer::unreachable;
+    bool overUnixSocket = false;
+    for (const AddressPart& part : partsOf(address)) {
+        const Endpoint endpoint = endpointOf(part);
+        if (endpoint.kind == Endpoint::Kind::passedOver) continue;
+        if (endpoint.kind == Endpoint::Kind::notProbed) return BusAnswer::refused;
+        answer = socket.connectTo(endpoint, deadline);
+        overUnixSocket = endpoint.kind == Endpoint::Kind::unixSocket;
+        if (answer != BusAnswer::unreachable) break;
+    }
+    if (answer != BusAnswer::usable) return answer;
+
+    const std::string hello =
+        methodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+    Step step = logIn(socket, overUnixSocket, "BEGIN\r\n" + hello + calls, deadline);
     Message reply;
-    step = awaitReply(socket, 1, reply, deadline);
-    session.answer = answerOf(step);
-    session.ready = step == Step::done && reply.type == 2;
-    return session;
+    if (step == Step::done) step = awaitReply(socket, 1, reply, deadline);
+    // The unique name the bus gave.
+    if (step == Step::done && (reply.type != 2 || !reply.firstString())) step = Step::failed;
+    return answerOf(step);
 }
 
 } // namespace
 
-BusAnswer probeBus(const std::string& address, std::chrono::milliseconds bound) {
-    Socket socket;
-    return openSession(socket, address, {}, Clock::now() + bound).answer;
+BusBudget::Wait::Wait(BusBudget& budget)
+    : budget_(budget), started_(Clock::now()),
+      deadline_(started_ + std::max(Clock::duration::zero(), budget.left_ - budget.reserve_)) {}
+
+BusBudget::Wait::~Wait() {
+    budget_.left_ = std::max(Clock::duration::zero(), budget_.left_ - (Clock::now() - started_));
 }
 
-AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, std::chrono::milliseconds bound) {
-    const auto deadline = Clock::now() + bound;
+bool addressStartsPrograms(std::string_view address) {
+    for (const AddressPart& part : partsOf(address)) {
+        if (part.transport == "autolaunch" || part.transport == "unixexec") return true;
+    }
+    return false;
+}
+
+BusAnswer probeBus(const std::string& address, BusBudget& budget) {
+    const BusBudget::Wait wait(budget);
     Socket socket;
-    const Session session = openSession(
-        socket, sessionAddress, methodCall(2, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), deadline);
-    AccessibilityBusLookup lookup{session.answer, std::nullopt};
-    if (!session.ready) return lookup;
+    return openSession(socket, address, {}, wait.deadline());
+}
+
+AccessibilityBusLookup lookUpAccessibilityBus(const std::string& sessionAddress, BusBudget& budget) {
+    const BusBudget::Wait wait(budget);
+    Socket socket;
+    AccessibilityBusLookup lookup;
+    lookup.session = openSession(
+        socket, sessionAddress, methodCall(2, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+        wait.deadline());
+    if (lookup.session != BusAnswer::usable) return lookup;
     Message reply;
-    const Step step = awaitReply(socket, 2, reply, deadline);
-    lookup.session = answerOf(step);
-    if (step == Step::done && reply.type == 2) lookup.address = reply.firstString();
+    if (awaitReply(socket, 2, reply, wait.deadline()) == Step::done && reply.type == 2) {
+        lookup.address = reply.firstString();
+    }
     return lookup;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/linux/bus/SessionBus.h"
 
-#include "platform/linux/bus/BusProbe.h"
 #include "platform/linux/environment/FoundEnvironment.h"
 
 #include <glib.h>
@@ -42,20 +41,23 @@ std::string sessionBusAddress() {
 }
 
 void refuseSessionBusAutolaunch() {
-    if (sessionBusAddress().empty() && g_strcmp0(g_getenv(addressVariable), refusedAddress) != 0) {
+    const std::string address = sessionBusAddress();
+    if (address.empty() && g_strcmp0(g_getenv(addressVariable), refusedAddress) != 0) {
         g_setenv(addressVariable, refusedAddress, TRUE);
         refused = true;
+    } else if (addressStartsPrograms(address)) {
+        refuseSessionBus();
     }
 }
 
 bool sessionBusAutolaunchRefused() { return refused; }
 
-bool sessionBusIsSilent() {
+bool sessionBusIsUnusable(BusBudget& budget) {
     const std::string address = sessionBusAddress();
-    return !address.empty() && probeBus(address, busAnswerBound) == BusAnswer::silent;
+    return !address.empty() && probeBus(address, budget) != BusAnswer::usable;
 }
 
-void refuseSilentSessionBus() {
+void refuseSessionBus() {
     // Given back to started programs as the desktop gave it: unset when the bus came from
     // $XDG_RUNTIME_DIR/bus.
     rememberFoundVariable(addressVariable);

@@ -5,6 +5,8 @@
 #include <glib.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace kestrova::platform::linux {
 
@@ -33,6 +35,26 @@ std::optional<std::string> takeStartupVariable(const char* name, bool forLaunche
     if (forLaunchedPrograms) rememberFoundVariable(name);
     g_unsetenv(name);
     return taken;
+}
+
+} // namespace kestrova::platform::linux
+
+namespace kestrova::platform::linux {
+
+std::optional<std::string> variableAtStart(const char* name) {
+    // The kernel keeps the environment given to execve, unchanged by setenv and unsetenv.
+    std::ifstream file("/proc/self/environ", std::ios::binary);
+    const std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string prefix = std::string(name) + "=";
+    for (std::size_t at = 0; at < environment.size();) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, prefix.size(), prefix) == 0) {
+            return environment.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace kestrova::platform::linux

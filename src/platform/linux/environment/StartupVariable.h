@@ -24,4 +24,9 @@ void restoreStartupVariable(const char* name);
 // the presenter starts get it back. Call before the first thread.
 std::optional<std::string> takeStartupVariable(const char* name, bool forLaunchedPrograms);
 
+// The variable's value in the environment the process was started with, whatever was taken out
+// of it since (GDK takes DESKTOP_STARTUP_ID out when it is loaded, before main); none when it was
+// not set or that environment cannot be read.
+std::optional<std::string> variableAtStart(const char* name);
+
 } // namespace kestrova::platform::linux
