@@ -1,6 +1,7 @@
 #include "platform/gtk/application/GtkBackendApplication.h"
 
 #include "platform/Process.h"
+#include "platform/gtk/accessibility/BridgeShutdown.h"
 #include "platform/gtk/look/ContrastPreference.h"
 #include "platform/gtk/startup/DisplayLossWatch.h"
 #include "platform/gtk/window/GtkWindowPeer.h"
@@ -128,6 +129,7 @@ void GtkBackendApplication::terminate() {
     if (hasDisplay_) {
         if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     }
+    shutDownAccessibilityBridge();
     exitProcess(0);
 }
 
@@ -136,6 +138,7 @@ void GtkBackendApplication::displayWasLost() {
     // request. Once success has been recorded the run has done what it was for.
     const auto delegate = delegate_.lock();
     const bool finished = delegate && delegate->applicationHasFinishedItsWork();
+    shutDownAccessibilityBridge();
     exitProcess(finished ? 0 : 1);
 }
 
