@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/gtk/accessibility/BridgeShutdown.h"
+#include "platform/gtk/application/TerminationSignal.h"
 #include "platform/gtk/look/ContrastPreference.h"
 #include "platform/gtk/startup/DisplayLossWatch.h"
 #include "platform/gtk/window/GtkWindowPeer.h"
@@ -108,6 +109,7 @@ void GtkBackendApplication::setDelegate(std::weak_ptr<ApplicationDelegate> deleg
 void GtkBackendApplication::run() {
     if (loop_) return;
     loop_ = g_main_loop_new(nullptr, FALSE);
+    if (hasDisplay_) takeTerminationSignalOnMainLoop();
     g_idle_add_full(G_PRIORITY_DEFAULT, finishLaunching, this, nullptr);
     g_main_loop_run(loop_);
 }
