@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace kestrova::platform::glib {
 namespace {
@@ -22,8 +24,19 @@ int openProcessDescriptor(int processIdentifier) {
 }
 
 // Signal 0 checks for the process and sends nothing; a process of another user answers EPERM,
-// which means it is there.
-bool processIsGone(int processIdentifier) { return ::kill(processIdentifier, 0) != 0 && errno == ESRCH; }
+// which means it is there. A process that has ended and whose parent has not yet looked (a
+// zombie) still answers: its state in /proc tells.
+bool processIsGone(int processIdentifier) {
+    if (::kill(processIdentifier, 0) != 0 && errno == ESRCH) return true;
+    gchar* status = nullptr;
+    const std::string path = "/proc/" + std::to_string(processIdentifier) + "/stat";
+    if (!g_file_get_contents(path.c_str(), &status, nullptr, nullptr)) return false;
+    // The state follows the name, which is in parentheses and may hold any character but ends at the last ")".
+    const char* nameEnd = std::strrchr(status, ')');
+    const bool ended = nameEnd && nameEnd[1] == ' ' && (nameEnd[2] == 'Z' || nameEnd[2] == 'X');
+    g_free(status);
+    return ended;
+}
 
 class GLibProcessEndWatch final : public ProcessEndWatch {
 public:
