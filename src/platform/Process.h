@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kestrova::platform {
@@ -25,6 +26,19 @@ void prepareSignals();
 // and the system's). Takes them and gives them back at once. Needs standard error open, as
 // prepareStandardStreams leaves it.
 bool fileDescriptorsAreFree(int count);
+
+// Whether the process with this identifier has ended: no process has it (kill(pid, 0) answers
+// ESRCH), or the one that has it has ended and waits for its parent to look (a zombie). A process of
+// another user, which kill(2) may not signal, has not ended. An identifier that a new process has
+// taken counts as that process.
+bool processHasEnded(int processIdentifier);
+
+// The system's description of an error number, in English whatever the locale, as in the
+// programs' lines on standard error ("Permission denied").
+std::string systemErrorDescription(int error);
+
+// Writes the bytes to standard output unchanged, as writeToStandardError does to standard error.
+void writeToStandardOutput(std::string_view bytes);
 
 // Writes the bytes to standard error unchanged, in one write where the system allows. A failure
 // (closed, full, nobody reading) is ignored: nothing more could be said about it.

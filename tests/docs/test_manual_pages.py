@@ -45,14 +45,14 @@ def test_renders_without_warnings(page):
 def test_every_option_the_program_parses_is_described(page):
     options = quoted_options(PAGES[page])
     assert len(options) >= 2
-    described = set(re.findall(r"^\s+(--[a-z-]+) \w+$", render(page).stdout, re.MULTILINE))
+    described = set(re.findall(r"^\s+(--[a-z-]+)(?: \w+)?$", render(page).stdout, re.MULTILINE))
     assert options <= described, "undocumented: %s" % sorted(options - described)
 
 
 def test_the_presenters_page_tells_its_files_and_its_error_line():
     rendered = render("KestrovaUpdatePresenter").stdout
     names = re.findall(r'= "([^"]+)"', (REPOSITORY / "src/session/SessionFileNames.h").read_text())
-    assert len(names) == 5
+    assert len(names) == 6
     files = section(rendered, "FILES")
     for name in names:
         assert re.search(r"^\s+%s\b" % re.escape(name), files, re.MULTILINE), name
