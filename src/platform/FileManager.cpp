@@ -70,6 +70,10 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
 }
 
 bool writeAtomically(const FileURL& file, std::string_view bytes) {
+    return writeAtomically(file, bytes, 0666 & ~creationMask);
+}
+
+bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions) {
     const std::string& target = file.path();
     const auto slash = target.find_last_of('/');
     std::string temporary = parentPath(target) + "/." + target.substr(slash + 1) + ".XXXXXX";
@@ -78,12 +82,18 @@ bool writeAtomically(const FileURL& file, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    bool ok = ::fchmod(fd, 0666 & ~creationMask) == 0 && writeAll(fd, bytes);
-    ok = (::close(fd) == 0) && ok;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, bytes);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) {
         return true;
     }
+    if (ok) error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
 }
 

@@ -28,8 +28,13 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory);
 // process once this returns true; it is not forced to the disk (no fsync), because the markers
 // are signals between processes running now and a sync could hold the main thread for as long as
 // a busy disk takes. After a system crash the file may be the old one, missing or empty.
-// The file's mode is 0666 less the creation mask the process had when it started.
+// The file's mode is 0666 less the creation mask the process had when it started. On failure
+// errno tells why.
 bool writeAtomically(const FileURL& file, std::string_view bytes);
+
+// The same with the file's permission bits given, whatever the creation mask: for files that a
+// process of another user must read.
+bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions);
 
 // Reads a whole regular file of at most `maxBytes`. Anything else (missing, a directory, a FIFO,
 // a device, a link to one of those, a larger file) gives no bytes; the read never blocks.

@@ -8,6 +8,7 @@ namespace kestrova::session {
 // Written by the presenter:
 inline constexpr std::string_view presenterReadyFileName = "presenter-ready";
 inline constexpr std::string_view presenterFinishedFileName = "presenter-finished";
+inline constexpr std::string_view presenterReopenedFileName = "presenter-reopened";
 // Written by the other side:
 inline constexpr std::string_view cancelFileName = "cancel";
 inline constexpr std::string_view appReadyFileName = "app-ready.json";
