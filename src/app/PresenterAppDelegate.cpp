@@ -23,6 +23,7 @@ void PresenterAppDelegate::applicationDidFinishLaunching() {
         pollInterval, platform::weakAction(weak_from_this(), &PresenterAppDelegate::pollSessionState),
         platform::TimerRepeat::repeating);
     pollTimer = std::move(timer);
+    watchInstaller();
 }
 
 void PresenterAppDelegate::applicationWillTerminate() { stopPolling(); }

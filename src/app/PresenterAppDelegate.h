@@ -3,6 +3,7 @@
 #include "app/PresenterArguments.h"
 #include "platform/Application.h"
 #include "platform/Date.h"
+#include "platform/ProcessWatch.h"
 #include "platform/Timer.h"
 #include "platform/view/StackView.h"
 #include "platform/view/TextField.h"
@@ -11,8 +12,10 @@
 #include "session/SessionPaths.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kestrova::app {
 
@@ -24,6 +27,9 @@ class PresenterAppDelegate final : public platform::ApplicationDelegate,
 public:
     static constexpr platform::Seconds presenterReadyDelay = 0.15;
     static constexpr platform::Seconds pollInterval = 0.25;
+    // Time left after the installer's end for an application it started just before to write
+    // app-ready.json, and for its last file to land.
+    static constexpr platform::Seconds installerEndGrace = 3;
 
     // Takes the current time as the start of every elapsed-time rule. Makes no window, timer or file.
     PresenterAppDelegate(PresenterArguments arguments, platform::Application& application);
@@ -40,12 +46,16 @@ public:
     void finishAfterSuccess();
     void retryOpenApp();
     void openLogs();
+    void installerProcessEnded();
+    void checkAfterInstallerEnded();
 
     // Operations used inside the program.
     void buildWindow();
     void writeMarker(std::string_view name);
     std::string readFailureMessage() const;
     void finishAndTerminate();
+    // The failure display with this detail: the buttons shown, the user asked to act.
+    void displayFailure(std::string_view message);
 
     const PresenterArguments arguments;
     const platform::Date startedAt;
@@ -56,17 +66,33 @@ public:
     std::shared_ptr<platform::ProgressIndicator> progressIndicator;
     std::shared_ptr<platform::StackView> actionStack;
     std::shared_ptr<platform::Timer> pollTimer;
+    // The watch on --installer-pid's process while it runs.
+    std::unique_ptr<platform::ProcessEndWatch> installerWatch;
     bool completed = false;
     bool failureDisplayed = false;
     bool longWaitActionsDisplayed = false;
+    // The user's reopen started the application (presenter-reopened written).
+    bool reopenSucceeded = false;
+    // The installer ended without a word: nothing is waited for any more, and the long-wait
+    // display, which says the installation may still be running, is not shown.
+    bool installerEnded = false;
 
 private:
+    enum class FileProblem { readingSessionDirectory, readingFailureReport, writingMarker };
+
     void stopPolling();
     void askUserToAct();
+    void watchInstaller();
+    // The existence test of a session file, telling once when the directory cannot be read.
+    bool sessionFileExists(const std::string& path);
+    // One line on standard error the first time this kind of problem has this cause.
+    void reportFileProblem(FileProblem problem, const std::string& path, int error) const;
 
     platform::Application& application_;
     // The three files a tick looks for, built once so that a tick allocates nothing.
     const session::SessionPaths sessionPaths_;
+    // The file problems told so far, by kind and error number.
+    mutable std::set<std::pair<FileProblem, int>> reportedFileProblems_;
 };
 
 } // namespace kestrova::app

@@ -3,6 +3,7 @@
 #include "platform/FileManager.h"
 #include "platform/TextServices.h"
 
+#include <charconv>
 #include <map>
 
 namespace kestrova::app {
@@ -27,7 +28,26 @@ FileURL applicationURL(const std::string& path) {
     return url;
 }
 
+// A process identifier in decimal digits alone, from 1 to the largest the kernel can give; no
+// sign, no other base. Zero and negative numbers name process groups to kill(2), never a process.
+std::optional<int> processIdentifier(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+bool PresenterArguments::asksForVersion(const std::vector<std::string_view>& arguments) {
+    // The same walk as parse's, so that a value that reads "--version" stays a value.
+    for (std::size_t i = 1; i < arguments.size();) {
+        if (arguments[i] == "--version") return true;
+        i += arguments[i].starts_with("--") && i + 1 < arguments.size() ? 2 : 1;
+    }
+    return false;
+}
 
 std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<std::string_view>& arguments) {
     // A word starting with "--" takes the next word as its value, whatever that word is.
@@ -59,6 +79,7 @@ std::optional<PresenterArguments> PresenterArguments::parse(const std::vector<st
         .targetVersion = trimmedValue("--target-version"),
         .logDirectory = logPath.empty() ? std::nullopt
                                         : std::optional(FileURL::fileURLWithPath(logPath, PathKind::directory)),
+        .installerProcessIdentifier = processIdentifier(trimmedValue("--installer-pid")),
     };
 }
 

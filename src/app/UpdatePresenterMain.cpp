@@ -3,11 +3,18 @@
 #include "app/PresenterAppDelegate.h"
 #include "app/PresenterArguments.h"
 #include "platform/Process.h"
+#include "platform/ProjectVersion.h"
+
+#include <string>
 
 namespace kestrova::app {
 
 void UpdatePresenterMain::main(const std::vector<std::string_view>& arguments,
                                const ApplicationFactory& sharedApplication) {
+    if (PresenterArguments::asksForVersion(arguments)) {
+        platform::writeToStandardOutput(versionLine());
+        platform::exitProcess(0);
+    }
     const auto parsed = PresenterArguments::parse(arguments);
     if (!parsed) {
         platform::writeToStandardError(missingArgumentsMessage);
@@ -22,6 +29,10 @@ void UpdatePresenterMain::main(const std::vector<std::string_view>& arguments,
     application->run();
     delegate.reset();
     application.reset();
+}
+
+std::string UpdatePresenterMain::versionLine() {
+    return "KestrovaUpdatePresenter " + std::string(platform::projectVersion) + "\n";
 }
 
 } // namespace kestrova::app

@@ -4,6 +4,7 @@
 #include "kit/SessionFiles.h"
 #include "platform/Date.h"
 #include "platform/DateFormatter.h"
+#include "platform/ProjectVersion.h"
 #include "session/SessionFileNames.h"
 
 #include <type_traits>
@@ -56,7 +57,7 @@ int runKitCommand(const KitCommand& command, std::ostream& out, std::ostream& er
                 out << outcomeWord(std::get<RunOutcome>(outcome)) << '\n';
                 return status::done;
             } else if constexpr (std::is_same_v<Verb, ShowVersion>) {
-                out << "kestrova-update-session " << KESTROVA_VERSION << '\n';
+                out << "kestrova-update-session " << platform::projectVersion << '\n';
                 return status::done;
             } else {
                 static_assert(std::is_same_v<Verb, ShowUsage>);

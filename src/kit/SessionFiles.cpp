@@ -46,8 +46,9 @@ std::string pathErrorLine(std::string_view what, const std::string& path, int er
 std::optional<std::string> writeSessionFile(const platform::FileURL& directory, std::string_view name,
                                             std::string_view bytes) {
     const platform::FileURL file = directory.appendingPathComponent(name);
-    if (platform::FileManager::writeAtomically(file, bytes, sessionFilePermissions)) return std::nullopt;
-    return pathErrorLine("cannot write", file.path(), errno);
+    int error = 0;
+    if (platform::FileManager::writeAtomically(file, bytes, sessionFilePermissions, &error)) return std::nullopt;
+    return pathErrorLine("cannot write", file.path(), error);
 }
 
 std::string_view outcomeWord(RunOutcome outcome) {

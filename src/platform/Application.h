@@ -3,6 +3,7 @@
 #include "platform/AnimationContext.h"
 #include "platform/ApplicationDelegate.h"
 #include "platform/Date.h"
+#include "platform/ProcessWatch.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/view/Image.h"
@@ -52,6 +53,7 @@ public:
     virtual std::shared_ptr<MainQueue> mainQueue() = 0;
     virtual AnimationContext& animationContext() = 0;
     virtual Workspace& workspace() = 0;
+    virtual ProcessWatcher& processWatcher() = 0;
     virtual const WallClock& wallClock() const = 0;
 };
 

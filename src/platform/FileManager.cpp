@@ -51,7 +51,17 @@ bool fileExistsAtPath(const char* path) {
     return ::stat(path, &status) == 0;
 }
 
-bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
+bool fileExistsAtPath(const std::string& path, int& error) {
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    error = exists || errno == ENOENT ? 0 : errno;
+    return exists;
+}
+
+bool createDirectoryWithIntermediateDirectories(const FileURL& directory, int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const std::string& path = directory.path();
     if (isDirectoryAtPath(path)) {
         return true;
@@ -60,52 +70,66 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory) {
     for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            failure = errno;
             return false;
         }
         if (slash == std::string::npos) {
             break;
         }
     }
-    return isDirectoryAtPath(path);
+    if (isDirectoryAtPath(path)) return true;
+    failure = ENOTDIR;
+    return false;
 }
 
-bool writeAtomically(const FileURL& file, std::string_view bytes) {
-    return writeAtomically(file, bytes, 0666 & ~creationMask);
+bool writeAtomically(const FileURL& file, std::string_view bytes, int* error) {
+    return writeAtomically(file, bytes, 0666 & ~creationMask, error);
 }
 
-bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions) {
+bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions, int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const std::string& target = file.path();
     const auto slash = target.find_last_of('/');
     std::string temporary = parentPath(target) + "/." + target.substr(slash + 1) + ".XXXXXX";
     // mkostemp creates a new name exclusively, so a link planted under that name is never followed.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
+        failure = errno;
         return false;
     }
     bool ok = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, bytes);
-    int error = errno;
+    if (!ok) failure = errno;
     if (::close(fd) != 0 && ok) {
+        failure = errno;
         ok = false;
-        error = errno;
     }
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) {
         return true;
     }
-    if (ok) error = errno;
+    if (ok) failure = errno;
     ::unlink(temporary.c_str());
-    errno = error;
     return false;
 }
 
-std::optional<std::string> readRegularFile(const FileURL& file, std::size_t maxBytes) {
+std::optional<std::string> readRegularFile(const FileURL& file, std::size_t maxBytes, int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const std::string& path = file.path();
     // The kind is checked before opening, because opening a FIFO or a device can block or act.
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) failure = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT) failure = errno;
         return std::nullopt;
     }
     std::optional<std::string> result;

@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,9 +45,11 @@ void prepareSignals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void writeToStandardError(std::string_view bytes) {
+namespace {
+
+void writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return;
@@ -53,6 +57,19 @@ void writeToStandardError(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+} // namespace
+
+std::string systemErrorDescription(int error) {
+    // Made once, on first use, and kept for the process's life.
+    static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (plain == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
+    return ::strerror_l(error, plain);
+}
+
+void writeToStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
+void writeToStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
 void exitProcess(int status) {
     // The standard C++ streams write through C's (they are synchronised with stdio), so this

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kestrova::platform {
@@ -20,6 +21,13 @@ void prepareStandardStreams();
 // Threads and started programs inherit both. Call it first in `main`, while the process has one
 // thread.
 void prepareSignals();
+
+// The system's description of an error number, in English whatever the locale, as in the
+// programs' lines on standard error ("Permission denied").
+std::string systemErrorDescription(int error);
+
+// Writes the bytes to standard output unchanged, as writeToStandardError does to standard error.
+void writeToStandardOutput(std::string_view bytes);
 
 // Writes the bytes to standard error unchanged, in one write where the system allows. A failure
 // (closed, full, nobody reading) is ignored: nothing more could be said about it.

@@ -1,6 +1,7 @@
 // The reopen button: start the application again, report how that went, and finish once it runs.
 #include "app/PresenterAppDelegate.h"
 #include "progress/DisplayTexts.h"
+#include "session/SessionFileNames.h"
 
 namespace kestrova::app {
 
@@ -31,6 +32,8 @@ void PresenterAppDelegate::retryOpenApp() {
                     return;
                 }
                 if (self->detailLabel) self->detailLabel->setStringValue(progress::waitingForAppDetail);
+                self->reopenSucceeded = true;
+                self->writeMarker(session::presenterReopenedFileName);
                 self->application_.mainQueue()->asyncAfter(finishAfterReopenDelay, [weakSelf] {
                     if (const auto delayedSelf = weakSelf.lock()) delayedSelf->finishAndTerminate();
                 });

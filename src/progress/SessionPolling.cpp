@@ -1,11 +1,8 @@
 // One poll tick: the session directory's files first, then the time since the start.
 #include "app/PresenterAppDelegate.h"
-#include "platform/FileManager.h"
 #include "progress/DisplayTexts.h"
 
 namespace kestrova::app {
-
-using platform::FileManager::fileExistsAtPath;
 
 namespace {
 
@@ -31,13 +28,13 @@ void PresenterAppDelegate::askUserToAct() {
 void PresenterAppDelegate::pollSessionState() {
     if (completed) return;
 
-    if (fileExistsAtPath(sessionPaths_.cancel)) {
+    if (sessionFileExists(sessionPaths_.cancel)) {
         stopPolling();
         application_.terminate();
         return;
     }
 
-    if (fileExistsAtPath(sessionPaths_.appReady)) {
+    if (sessionFileExists(sessionPaths_.appReady)) {
         completed = true;
         stopPolling();
         setText(titleLabel, progress::successTitle);
@@ -61,22 +58,14 @@ void PresenterAppDelegate::pollSessionState() {
         return;
     }
 
-    if (fileExistsAtPath(sessionPaths_.installFailed)) {
+    if (sessionFileExists(sessionPaths_.installFailed)) {
         if (failureDisplayed) return;
-        const std::string message = readFailureMessage();
-        failureDisplayed = true;
-        setText(titleLabel, progress::failureTitle);
-        setText(detailLabel, message);
-        setText(footerLabel, progress::failureFooter);
-        if (progressIndicator) {
-            progressIndicator->stopAnimation();
-            progressIndicator->setIndeterminate(false);
-            progressIndicator->setDoubleValue(0);
-        }
-        if (actionStack) actionStack->setHidden(false);
-        askUserToAct();
+        displayFailure(readFailureMessage());
         return;
     }
+
+    // With the installer gone, the time no longer tells anything about the installation.
+    if (installerEnded) return;
 
     const platform::Seconds elapsed = application_.wallClock().now().timeIntervalSince(startedAt);
     if (elapsed >= longWaitAfter && !longWaitActionsDisplayed) {

@@ -100,7 +100,8 @@ void ReplayApplication::run() {
     if (const auto presenter = std::dynamic_pointer_cast<app::PresenterAppDelegate>(delegate_.lock())) {
         markers_.emplace(presenter->arguments.sessionDirectory.path(),
                          std::vector<std::string_view>{session::presenterReadyFileName,
-                                                       session::presenterFinishedFileName});
+                                                       session::presenterFinishedFileName,
+                                                       session::presenterReopenedFileName});
     }
     inner_.finishLaunching();
     watchPresenterWindow();

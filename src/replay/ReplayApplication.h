@@ -37,6 +37,7 @@ public:
     std::shared_ptr<platform::MainQueue> mainQueue() override { return inner_.mainQueue(); }
     platform::AnimationContext& animationContext() override { return inner_.animationContext(); }
     platform::Workspace& workspace() override { return inner_.workspace(); }
+    platform::ProcessWatcher& processWatcher() override { return inner_.processWatcher(); }
     const platform::WallClock& wallClock() const override { return inner_.wallClock(); }
 
     // 0 once the presenter has terminated, 4 when the replay stopped it; nothing before run ends.

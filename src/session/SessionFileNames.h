@@ -8,6 +8,8 @@ namespace kestrova::session {
 // Written by the presenter:
 inline constexpr std::string_view presenterReadyFileName = "presenter-ready";
 inline constexpr std::string_view presenterFinishedFileName = "presenter-finished";
+// The user's reopen started the application; written before the fade, for an installer that is
+// still at work and must not replace the files of the application now running.
 inline constexpr std::string_view presenterReopenedFileName = "presenter-reopened";
 // Written by the other side:
 inline constexpr std::string_view cancelFileName = "cancel";

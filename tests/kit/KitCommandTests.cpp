@@ -1,5 +1,6 @@
 #include "kit/KitCommand.h"
 #include "kit/RunKitCommand.h"
+#include "platform/ProjectVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(KitCommand, VersionAndHelpGoToStandardOutput) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(runKit({"kestrova-update-session", "--version"}, std::nullopt, out, err), status::done);
-    EXPECT_EQ(out.str(), "kestrova-update-session " KESTROVA_VERSION "\n");
+    EXPECT_EQ(out.str(), "kestrova-update-session " + std::string(platform::projectVersion) + "\n");
     EXPECT_EQ(err.str(), "");
 }
 

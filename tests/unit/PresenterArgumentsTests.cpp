@@ -25,7 +25,7 @@ struct ParseCase {
 };
 
 TEST(PresenterArgumentsParse, FollowsThePairingRule) {
-    const PresenterArguments minimal{directory("/tmp/s"), directory("/opt/k.app"), "", "", std::nullopt};
+    const PresenterArguments minimal{directory("/tmp/s"), directory("/opt/k.app"), "", "", std::nullopt, std::nullopt};
     const auto with = [&](auto change) {
         PresenterArguments arguments = minimal;
         change(arguments);
@@ -63,6 +63,18 @@ TEST(PresenterArgumentsParse, FollowsThePairingRule) {
         {"stray value and single-hyphen word are skipped",
          {"stray", "-v", "--session-dir", "/tmp/s", "--app-path", "/opt/k.app"}, minimal},
         {"capitalised option is unknown", {"--Session-Dir", "/tmp/s", "--app-path", "/opt/k.app"}, std::nullopt},
+        {"installer pid", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", " 4242\n"},
+         with([](auto& a) { a.installerProcessIdentifier = 4242; })},
+        {"largest installer pid", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "2147483647"},
+         with([](auto& a) { a.installerProcessIdentifier = 2147483647; })},
+        // A value that names no process counts as not given, as a blank optional value does.
+        {"installer pid 0 (a process group to kill)", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "0"}, minimal},
+        {"negative installer pid", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "-1"}, minimal},
+        {"signed installer pid", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "+12"}, minimal},
+        {"installer pid with letters", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "12abc"}, minimal},
+        {"installer pid in hexadecimal", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "0x10"}, minimal},
+        {"installer pid beyond int", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", "2147483648"}, minimal},
+        {"blank installer pid", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--installer-pid", " "}, minimal},
         {"inner white space stays", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--source-version", " 1.2 beta "},
          with([](auto& a) { a.sourceVersion = "1.2 beta"; })},
     };
@@ -71,6 +83,30 @@ TEST(PresenterArgumentsParse, FollowsThePairingRule) {
         std::vector<std::string_view> arguments{"/usr/bin/presenter"};
         arguments.insert(arguments.end(), testCase.words.begin(), testCase.words.end());
         EXPECT_EQ(PresenterArguments::parse(arguments), testCase.expected);
+    }
+}
+
+TEST(PresenterArgumentsVersion, IsAskedForWhereAnOptionWordStands) {
+    const struct {
+        const char* name;
+        std::vector<std::string_view> words;
+        bool asks;
+    } cases[] = {
+        {"alone", {"--version"}, true},
+        {"with the options", {"--session-dir", "/tmp/s", "--app-path", "/opt/k.app", "--version"}, true},
+        {"first, before other options", {"--version", "--session-dir", "/tmp/s"}, true},
+        {"after a stray word", {"stray", "--version"}, true},
+        {"as a value", {"--log-path", "--version", "--session-dir", "/tmp/s", "--app-path", "/opt/k.app"}, false},
+        {"as the program's path only", {}, false},
+        {"capitalised", {"--Version"}, false},
+        {"joined with a value", {"--version=1"}, false},
+        {"single hyphen", {"-version"}, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string_view> arguments{"--version"};
+        arguments.insert(arguments.end(), row.words.begin(), row.words.end());
+        EXPECT_EQ(PresenterArguments::asksForVersion(arguments), row.asks);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,48 @@ TEST_F(SessionDirectoryFaults, ReadOnlySessionDirectoryWritesNoMarkerAndStillFol
     EXPECT_TRUE(delegate->completed);
     advance(1);
     EXPECT_TRUE(application.isTerminated());
+}
+
+// Each cause is told once, as one line naming the path and the system's reason, however many
+// ticks and markers meet it; nothing else changes.
+TEST_F(SessionDirectoryFaults, AFileProblemIsToldOnceOnStandardError) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        std::vector<std::string> lines; // {dir} is the session directory
+    };
+    const Case cases[] = {
+        {"a regular file where the directory should be",
+         [](const fs::path& dir) { writeFile(dir, ""); },
+         {"cannot write {dir}: Not a directory", "cannot read the session directory {dir}: Not a directory"}},
+        {"a directory that can be read", [](const fs::path& dir) { fs::create_directories(dir); }, {}},
+        {"missing (made by the first marker)", [](const fs::path&) {}, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TemporaryDirectory here;
+        const fs::path dir = here.path() / "session";
+        row.prepare(dir);
+        platform::headless::HeadlessApplication app;
+        const std::string path = dir.string();
+        auto presenter = std::make_shared<app::PresenterAppDelegate>(
+            *app::PresenterArguments::parse({"p", "--session-dir", path, "--app-path", "/opt/k.app"}), app);
+        app.setDelegate(presenter);
+        ::testing::internal::CaptureStderr();
+        app.finishLaunching();
+        app.clock().advance(10);
+        presenter->writeMarker("presenter-finished");
+        app.clock().advance(10);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        std::string expected;
+        for (std::string line : row.lines) {
+            line.replace(line.find("{dir}"), 5, path);
+            expected += "KestrovaUpdatePresenter: " + line + "\n";
+        }
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(presenter->detailLabel->stringValue(), "正在安装新版本，请稍候…") << "the texts still follow the time";
+        EXPECT_FALSE(app.isTerminated());
+    }
 }
 
 TEST_F(SessionDirectoryFaults, SessionDirectoryRemovedWhileRunning) {

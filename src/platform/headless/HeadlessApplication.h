@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/headless/FakeProcessWatcher.h"
 #include "platform/headless/RecordingWorkspace.h"
 #include "platform/headless/VirtualRunLoop.h"
 
@@ -30,6 +31,7 @@ public:
     std::shared_ptr<MainQueue> mainQueue() override { return runLoop_; }
     AnimationContext& animationContext() override { return animationContext_; }
     Workspace& workspace() override { return workspace_; }
+    ProcessWatcher& processWatcher() override { return processWatcher_; }
     const WallClock& wallClock() const override { return *runLoop_; }
 
     // Sends the launch message once, as the event loop does when it starts.
@@ -40,6 +42,7 @@ public:
 
     VirtualRunLoop& clock() { return *runLoop_; }
     RecordingWorkspace& recordingWorkspace() { return workspace_; }
+    FakeProcessWatcher& fakeProcessWatcher() { return processWatcher_; }
     std::optional<ActivationPolicy> activationPolicy() const { return activationPolicy_; }
     int activationCount() const { return activationCount_; }
     const std::vector<AttentionRequest>& attentionRequests() const { return attentionRequests_; }
@@ -55,6 +58,7 @@ private:
     std::shared_ptr<VirtualRunLoop> runLoop_;
     AnimationContext animationContext_{*runLoop_};
     RecordingWorkspace workspace_;
+    FakeProcessWatcher processWatcher_{*runLoop_};
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::optional<ActivationPolicy> activationPolicy_;
     std::vector<AttentionRequest> attentionRequests_;

@@ -1,6 +1,8 @@
 #include "platform/gtk/application/GtkBackendApplication.h"
 
 #include "platform/Process.h"
+#include "platform/gtk/accessibility/BridgeShutdown.h"
+#include "platform/gtk/application/TerminationSignal.h"
 #include "platform/gtk/look/ContrastPreference.h"
 #include "platform/gtk/startup/DisplayLossWatch.h"
 #include "platform/gtk/window/GtkWindowPeer.h"
@@ -107,6 +109,7 @@ void GtkBackendApplication::setDelegate(std::weak_ptr<ApplicationDelegate> deleg
 void GtkBackendApplication::run() {
     if (loop_) return;
     loop_ = g_main_loop_new(nullptr, FALSE);
+    if (hasDisplay_) takeTerminationSignalOnMainLoop();
     g_idle_add_full(G_PRIORITY_DEFAULT, finishLaunching, this, nullptr);
     g_main_loop_run(loop_);
 }
@@ -128,6 +131,7 @@ void GtkBackendApplication::terminate() {
     if (hasDisplay_) {
         if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     }
+    shutDownAccessibilityBridge();
     exitProcess(0);
 }
 
@@ -136,6 +140,7 @@ void GtkBackendApplication::displayWasLost() {
     // request. Once success has been recorded the run has done what it was for.
     const auto delegate = delegate_.lock();
     const bool finished = delegate && delegate->applicationHasFinishedItsWork();
+    shutDownAccessibilityBridge();
     exitProcess(finished ? 0 : 1);
 }
 

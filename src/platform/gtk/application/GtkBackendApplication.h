@@ -6,6 +6,7 @@
 #include "platform/gtk/application/SharedWindowState.h"
 #include "platform/linux/mainloop/GLibMainQueue.h"
 #include "platform/linux/mainloop/GLibRunLoop.h"
+#include "platform/linux/process/ProcessEndWatcher.h"
 #include "platform/gtk/startup/GtkStartup.h"
 
 #include <glib-object.h>
@@ -42,6 +43,7 @@ public:
     std::shared_ptr<MainQueue> mainQueue() override { return mainQueue_; }
     AnimationContext& animationContext() override { return animationContext_; }
     Workspace& workspace() override { return *workspace_; }
+    ProcessWatcher& processWatcher() override { return processWatcher_; }
     const WallClock& wallClock() const override { return wallClock_; }
 
 private:
@@ -67,6 +69,7 @@ private:
     std::shared_ptr<glib::GLibMainQueue> mainQueue_ = std::make_shared<glib::GLibMainQueue>();
     AnimationContext animationContext_{runLoop_};
     std::unique_ptr<Workspace> workspace_;
+    glib::ProcessEndWatcher processWatcher_;
     SystemWallClock wallClock_;
     std::vector<std::weak_ptr<Window>> windows_;
     GMainLoop* loop_ = nullptr;
