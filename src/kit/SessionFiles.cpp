@@ -47,7 +47,7 @@ std::optional<std::string> writeSessionFile(const platform::FileURL& directory, 
                                             std::string_view bytes) {
     const platform::FileURL file = directory.appendingPathComponent(name);
     int error = 0;
-    if (platform::FileManager::writeAtomically(file, bytes, sessionFilePermissions, &error)) return std::nullopt;
+    if (platform::FileManager::writeAtomicallyWithMode(file, bytes, sessionFilePermissions, &error)) return std::nullopt;
     return pathErrorLine("cannot write", file.path(), error);
 }
 

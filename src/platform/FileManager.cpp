@@ -83,10 +83,10 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory, int* e
 }
 
 bool writeAtomically(const FileURL& file, std::string_view bytes, int* error) {
-    return writeAtomically(file, bytes, 0666 & ~creationMask, error);
+    return writeAtomicallyWithMode(file, bytes, 0666 & ~creationMask, error);
 }
 
-bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions, int* error) {
+bool writeAtomicallyWithMode(const FileURL& file, std::string_view bytes, unsigned mode, int* error) {
     int ignored = 0;
     int& failure = error ? *error : ignored;
     failure = 0;
@@ -99,7 +99,7 @@ bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permi
         failure = errno;
         return false;
     }
-    bool ok = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, bytes);
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, bytes);
     if (!ok) failure = errno;
     if (::close(fd) != 0 && ok) {
         failure = errno;

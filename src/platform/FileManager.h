@@ -36,10 +36,9 @@ bool createDirectoryWithIntermediateDirectories(const FileURL& directory, int* e
 // a busy disk takes. After a system crash the file may be the old one, missing or empty.
 // The file's mode is 0666 less the creation mask the process had when it started.
 bool writeAtomically(const FileURL& file, std::string_view bytes, int* error = nullptr);
-
-// The same with the file's permission bits given, whatever the creation mask: for files that a
-// process of another user must read.
-bool writeAtomically(const FileURL& file, std::string_view bytes, unsigned permissions, int* error = nullptr);
+// The same with the file's permission bits given, whatever the creation mask: for a file that a
+// program of another user must read (0644).
+bool writeAtomicallyWithMode(const FileURL& file, std::string_view bytes, unsigned mode, int* error = nullptr);
 
 // Reads a whole regular file of at most `maxBytes`. Anything else (missing, a directory, a FIFO,
 // a device, a link to one of those, a larger file) gives no bytes; the read never blocks. `error`

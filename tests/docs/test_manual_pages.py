@@ -54,7 +54,7 @@ def test_every_option_the_program_parses_is_described(page):
 def test_the_presenters_page_tells_its_files_and_its_error_line():
     rendered = render("KestrovaUpdatePresenter").stdout
     names = re.findall(r'= "([^"]+)"', (REPOSITORY / "src/session/SessionFileNames.h").read_text())
-    assert len(names) == 5
+    assert len(names) == 6
     files = section(rendered, "FILES")
     for name in names:
         assert re.search(r"^\s+%s\b" % re.escape(name), files, re.MULTILINE), name

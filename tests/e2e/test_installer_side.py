@@ -184,6 +184,31 @@ def test_a_session_directory_of_another_user_is_told_once_on_standard_error(desk
     assert presenter.wait_exit(EVENT_TIMEOUT) == 0
 
 
+def test_a_failure_report_the_presenter_may_not_read_is_told_and_gives_the_general_text(desktop, binary, session_dir,
+                                                                                       app_path):
+    """The report written 0600 under umask 077 by an installer of another user."""
+    if os.geteuid() == 0 and shutil.which("setpriv") is None:
+        pytest.skip("setpriv is needed to run without the capabilities that pass file modes")
+    report = session_dir / session_files.INSTALL_FAILED
+    report.write_text('{"message":"磁盘空间不足"}')
+    os.chmod(report, 0o600)
+    if os.geteuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        os.chown(report, nobody.pw_uid, nobody.pw_gid)
+        command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--", str(binary)]
+    else:
+        os.chmod(report, 0)
+        command = [str(binary)]
+    presenter = Presenter(desktop, command[0], [*command[1:], *arguments(session_dir, app_path)])
+    presenter.wait_for_window()
+    presenter.wait_for_labels(texts.TITLE_FAILED, texts.DETAIL_FAILED_FALLBACK)
+    line = "KestrovaUpdatePresenter: cannot read the failure report %s: Permission denied" % report
+    wait_for(lambda: presenter.output_text().splitlines() == [line], what="the line; seen %r" % presenter.output_text())
+    (session_dir / session_files.CANCEL).touch()
+    assert presenter.wait_exit(EVENT_TIMEOUT) == 0
+    assert presenter.output_text().splitlines() == [line]
+
+
 def test_version_prints_one_line_and_exits_0(binary):
     run = subprocess.run([str(binary), "--version"], capture_output=True, timeout=30)
     assert run.returncode == 0

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 
 namespace kestrova::testing {
@@ -52,6 +53,7 @@ struct AfterTheEndCase {
     bool terminated;
     std::string_view expectedTitle;
     std::string_view expectedDetail;
+    friend void PrintTo(const AfterTheEndCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class AfterTheInstallersEnd : public InstallerWatchFixture, public ::testing::WithParamInterface<AfterTheEndCase> {};
@@ -138,6 +140,7 @@ struct StartValueCase {
     bool goneAtStart;
     bool watched;
     bool lost; // the failure at 3 s, and no long wait
+    friend void PrintTo(const StartValueCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class InstallerAtStart : public InstallerWatchFixture, public ::testing::WithParamInterface<StartValueCase> {};
@@ -170,6 +173,7 @@ struct DecidedCase {
     std::string_view expectedTitle;
     // None where the time step sets the detail on the next tick.
     std::optional<std::string_view> expectedDetail;
+    friend void PrintTo(const DecidedCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class EndAfterTheRunIsDecided : public InstallerWatchFixture, public ::testing::WithParamInterface<DecidedCase> {};
@@ -218,6 +222,7 @@ struct ReopenCase {
     platform::Seconds pressedAt;
     bool failureReported;
     std::optional<std::string_view> openError;
+    friend void PrintTo(const ReopenCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ReopenedMarker : public PresenterFixture, public ::testing::WithParamInterface<ReopenCase> {};

@@ -203,5 +203,50 @@ TEST(FileExistence, CountsDirectoriesAndLinksToSomethingButNotDanglingLinks) {
     EXPECT_FALSE(platform::FileManager::fileExistsAtPath((temporary.path() / "missing").string()));
 }
 
+TEST(FileExistence, TellsWhyAnEntryCouldNotBeLookedAtButNotThatNothingIsThere) {
+    TemporaryDirectory temporary;
+    const fs::path file = temporary.path() / "file";
+    writeFile(file, "");
+    fs::create_symlink(temporary.path() / "nothing", temporary.path() / "dangling");
+    fs::create_symlink(temporary.path() / "loop", temporary.path() / "loop");
+    const struct {
+        fs::path path;
+        bool exists;
+        int error;
+    } cases[] = {
+        {file, true, 0},
+        {temporary.path() / "missing", false, 0},
+        {temporary.path() / "dangling", false, 0},
+        {file / "cancel", false, ENOTDIR},
+        {temporary.path() / "loop", false, ELOOP},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path.string());
+        int error = -1;
+        EXPECT_EQ(platform::FileManager::fileExistsAtPath(row.path.string(), error), row.exists);
+        EXPECT_EQ(error, row.error);
+    }
+}
+
+TEST(AtomicWrite, TakesTheModeGivenWhateverTheCreationMaskAndTellsWhyItFailed) {
+    TemporaryDirectory temporary;
+    const auto url = [&](const fs::path& path) { return platform::FileURL::fileURLWithPath(path.string(), platform::PathKind::file); };
+    int error = -1;
+    const mode_t mask = ::umask(077); // an installer's strict mask
+    const bool written = platform::FileManager::writeAtomicallyWithMode(url(temporary.path() / "report"), "{}", 0644, &error);
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(error, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat((temporary.path() / "report").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    writeFile(temporary.path() / "file", "");
+    EXPECT_FALSE(platform::FileManager::writeAtomically(url(temporary.path() / "file" / "marker"), "x", &error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_FALSE(platform::FileManager::createDirectoryWithIntermediateDirectories(
+        platform::FileURL::fileURLWithPath((temporary.path() / "file").string(), platform::PathKind::directory), &error));
+    EXPECT_EQ(error, ENOTDIR) << "a file where the directory should be";
+}
+
 } // namespace
 } // namespace kestrova::testing
