@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 namespace kestrova::kit {
 namespace {
@@ -55,11 +57,16 @@ Look lookForMarker(const std::string& directory, const std::string& marker, int&
     return error == EACCES || error == ELOOP || error == ENAMETOOLONG ? Look::neverVisible : Look::notYet;
 }
 
-// Whether the process has ended, for kernels without pidfds. A zombie still counts as running
-// here: the caller that started it is expected to reap it.
-bool processHasEnded(pid_t process) { return ::kill(process, 0) != 0 && errno == ESRCH; }
-
 } // namespace
+
+bool processHasEndedByLooking(pid_t process) {
+    if (::kill(process, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 std::variant<ReadyWaitResult, std::string> waitForPresenterReady(const platform::FileURL& directory,
                                                                   double timeoutSeconds,
@@ -111,7 +118,7 @@ std::variant<ReadyWaitResult, std::string> waitForPresenterReady(const platform:
             }
         }
         // Without a pidfd the process is asked after each wait.
-        if (presenter && process.get() < 0 && !processGone) processGone = processHasEnded(*presenter);
+        if (presenter && process.get() < 0 && !processGone) processGone = processHasEndedByLooking(*presenter);
     }
 }
 
