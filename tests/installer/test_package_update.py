@@ -80,13 +80,14 @@ def test_a_package_dpkg_cannot_install_is_reported_with_its_last_error_first(
 def test_an_installer_killed_while_dpkg_works_leaves_a_window_the_user_can_act_on(
         desktop, presenter, kit, dpkg_root, shared, tmp_path):
     # The package's preinst holds dpkg for as long as the test needs, as a long unpack would.
-    slow = build_package(shared, "1.1", kit, preinst="sleep 600")
+    slow = build_package(shared, "1.1", kit, preinst='echo $$ > "$DPKG_ROOT/reports/preinst.pid"; exec sleep 600')
+    preinst = dpkg_root.path / "reports" / "preinst.pid"
     session = tmp_path / "session"
     installer = start(desktop, presenter, kit, dpkg_root, slow, session)
     try:
         window = the_window(desktop, session)
-        wait_for(lambda: subprocess.run(["pgrep", "-f", "sleep 600"], capture_output=True).returncode == 0,
-                 STARTUP_TIMEOUT, what="dpkg to run the preinst")
+        wait_for(lambda: preinst.exists() and preinst.read_text().strip(), STARTUP_TIMEOUT,
+                 what="dpkg to run the preinst")
         window.wait_for_labels("kestrova 正在更新")
 
         installer.send_signal(signal.SIGKILL)   # the installer alone, as an OOM kill would
@@ -98,4 +99,8 @@ def test_an_installer_killed_while_dpkg_works_leaves_a_window_the_user_can_act_o
         write_atomically(session / "cancel", "")
         wait_for(lambda: not is_running(window.pid), STARTUP_TIMEOUT, what="the window to end on cancel")
     finally:
-        subprocess.run(["pkill", "-KILL", "-f", "sleep 600"])
+        if preinst.exists() and preinst.read_text().strip():
+            try:
+                os.kill(int(preinst.read_text()), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
