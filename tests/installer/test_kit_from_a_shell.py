@@ -5,7 +5,7 @@ import stat
 import subprocess
 
 from harness.presenter import PresenterView
-from harness.waiting import STARTUP_TIMEOUT, wait_for
+from harness.waiting import STARTUP_TIMEOUT
 
 SCRIPT = r'''
 umask 077

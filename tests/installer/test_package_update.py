@@ -6,7 +6,6 @@ import os
 import signal
 import subprocess
 
-import pytest
 
 from conftest import INSTALLER, build_package, installer_env
 from harness.presenter import PresenterView
