@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -59,6 +60,21 @@ void writeAll(int descriptor, std::string_view bytes) {
 }
 
 } // namespace
+
+bool processHasEnded(int processIdentifier) {
+    if (::kill(processIdentifier, 0) != 0 && errno == ESRCH) return true;
+    const std::string path = "/proc/" + std::to_string(processIdentifier) + "/stat";
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // "pid (name) state ...": the name may hold any character, so the state follows the last ")".
+    char status[512];
+    const ssize_t length = ::read(descriptor, status, sizeof status - 1);
+    ::close(descriptor);
+    if (length <= 0) return false;
+    status[length] = '\0';
+    const char* nameEnd = std::strrchr(status, ')');
+    return nameEnd && nameEnd[1] == ' ' && (nameEnd[2] == 'Z' || nameEnd[2] == 'X');
+}
 
 std::string systemErrorDescription(int error) {
     // Made once, on first use, and kept for the process's life.

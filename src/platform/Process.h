@@ -22,6 +22,12 @@ void prepareStandardStreams();
 // thread.
 void prepareSignals();
 
+// Whether the process with this identifier has ended: no process has it (kill(pid, 0) answers
+// ESRCH), or the one that has it has ended and waits for its parent to look (a zombie). A process of
+// another user, which kill(2) may not signal, has not ended. An identifier that a new process has
+// taken counts as that process.
+bool processHasEnded(int processIdentifier);
+
 // The system's description of an error number, in English whatever the locale, as in the
 // programs' lines on standard error ("Permission denied").
 std::string systemErrorDescription(int error);

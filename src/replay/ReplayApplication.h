@@ -4,6 +4,7 @@
 #include "platform/headless/HeadlessApplication.h"
 #include "replay/DisplayRecorder.h"
 #include "replay/MarkerWatcher.h"
+#include "replay/PollingProcessWatcher.h"
 #include "replay/RealTimePacer.h"
 #include "replay/ReplayOptions.h"
 
@@ -14,7 +15,8 @@
 namespace kestrova::replay {
 
 // The headless application, run in real time, that prints what the presenter's window shows.
-// Everything but the window and the event loop is the headless backend's own.
+// Everything but the window, the event loop and the process watcher (real processes, looked for on
+// the replay's clock) is the headless backend's own.
 class ReplayApplication final : public platform::Application {
 public:
     ReplayApplication(ReplayOptions options, std::ostream& out, RealClock& realClock);
@@ -37,7 +39,7 @@ public:
     std::shared_ptr<platform::MainQueue> mainQueue() override { return inner_.mainQueue(); }
     platform::AnimationContext& animationContext() override { return inner_.animationContext(); }
     platform::Workspace& workspace() override { return inner_.workspace(); }
-    platform::ProcessWatcher& processWatcher() override { return inner_.processWatcher(); }
+    platform::ProcessWatcher& processWatcher() override { return processWatcher_; }
     const platform::WallClock& wallClock() const override { return inner_.wallClock(); }
 
     // 0 once the presenter has terminated, 4 when the replay stopped it; nothing before run ends.
@@ -52,6 +54,7 @@ private:
     ReplayOptions options_;
     RealClock& realClock_;
     platform::headless::HeadlessApplication inner_;
+    PollingProcessWatcher processWatcher_{inner_.mainRunLoop(), *inner_.mainQueue()};
     DisplayRecorder recorder_;
     std::weak_ptr<platform::ApplicationDelegate> delegate_;
     std::shared_ptr<platform::Window> window_;

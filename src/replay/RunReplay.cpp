@@ -1,8 +1,12 @@
 #include "replay/RunReplay.h"
 
+#include "app/PresenterArguments.h"
 #include "app/UpdatePresenterMain.h"
+#include "platform/ProjectVersion.h"
 #include "platform/Process.h"
 #include "replay/ReplayApplication.h"
+
+#include <string>
 
 namespace kestrova::replay {
 
@@ -14,6 +18,10 @@ int runReplay(const std::vector<std::string_view>& words, std::ostream& out, Rea
     }
     const SplitCommandLine& commandLine = std::get<SplitCommandLine>(split);
     const ReplayOptions& options = commandLine.options;
+    if (app::PresenterArguments::asksForVersion(commandLine.presenterWords)) {
+        platform::writeToStandardOutput("KestrovaPresenterReplay " + std::string(platform::projectVersion) + "\n");
+        platform::exitProcess(0);
+    }
 
     std::shared_ptr<ReplayApplication> application;
     app::UpdatePresenterMain::main(commandLine.presenterWords, [&]() -> std::shared_ptr<platform::Application> {

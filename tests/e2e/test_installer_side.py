@@ -11,9 +11,9 @@ import time
 
 import pytest
 
-from harness import processes, recording_apps, session_files
+from harness import recording_apps, session_files
 from harness.presenter import Presenter, PresenterView, arguments
-from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
+from harness.waiting import EVENT_TIMEOUT, wait_for
 
 import steps
 import texts
@@ -101,7 +101,8 @@ def installer_script(binary, session_dir, app_path):
 
 
 def test_an_installer_killed_under_the_window_leaves_a_failure_the_user_can_act_on(desktop, binary, session_dir,
-                                                                                   app_path, tmp_path):
+                                                                                   tmp_path):
+    app_path = recording_apps.make_app(tmp_path / "apps", "appdir", tmp_path / "app-started")
     installer = desktop.spawn(["sh", "-c", installer_script(binary, session_dir, app_path)], cwd=tmp_path)
     pid_file = tmp_path / "presenter.pid"
     wait_for(lambda: pid_file.exists() and pid_file.read_text().strip(), what="the presenter's pid")
@@ -117,12 +118,14 @@ def test_an_installer_killed_under_the_window_leaves_a_failure_the_user_can_act_
     assert texts.TITLE_FAILED in frame.label_texts()
     assert texts.FOOTER_FAILED in frame.label_texts()
     assert not presenter.exited(), "the presenter went with its installer"
-    # The user's way out: the buttons work as for any failure; here, the installer's cancel does too.
-    (session_dir / session_files.CANCEL).touch()
+    # The user's way out, as from any failure: the reopen starts the application and ends the window.
+    presenter.click(texts.REOPEN_BUTTON)
+    wait_for(lambda: recording_apps.read_record(tmp_path / "app-started"), what="the app to start")
     wait_for(presenter.exited, what="the presenter to end")
+    assert session_files.marker_is_valid(session_dir / REOPENED)
 
 
-def test_an_installer_that_is_gone_at_start_counts_as_ended(launch, desktop, binary, session_dir, app_path):
+def test_an_installer_that_is_gone_at_start_counts_as_ended(desktop, binary, session_dir, app_path):
     gone = subprocess.Popen(["true"])
     gone.wait()
     presenter = Presenter(desktop, binary, [*arguments(session_dir, app_path), "--installer-pid", str(gone.pid)])

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -123,6 +125,54 @@ TEST_F(ReplayRun, SuccessWrittenAfterOneSecondAtTwentyTimesSpeed) {
     EXPECT_TRUE(std::regex_match(readFile(session / "presenter-ready"), timestamp));
     EXPECT_TRUE(std::regex_match(readFile(session / "presenter-finished"), timestamp));
     EXPECT_TRUE(fs::exists(session / "app-ready.json")) << "the presenter deletes nothing";
+}
+
+TEST_F(ReplayRun, AnInstallerKilledDuringTheReplayLeavesTheFailureThreeSecondsLater) {
+    // A real process as the installer, killed once the window is ready, as the program sees it.
+    const pid_t installer = ::fork();
+    if (installer == 0) {
+        ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(installer, 0);
+    std::thread killer([&] {
+        if (waitForFile(session / "presenter-ready")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(installer, SIGKILL);
+        ::waitpid(installer, nullptr, 0);
+    });
+    const std::string pid = std::to_string(installer);
+    const int status = replay({"--time-scale", "10", "--stop-after", "30", "--installer-pid", pid});
+    killer.join();
+    EXPECT_EQ(status, 4);
+    // 0.2 s of real time after presenter-ready is 2 s on the presenter's clock; the look every
+    // 0.25 s and the 3 s follow.
+    const double shown = timeOfLine(lines, "detail \"安装未能完成，请重新打开 kestrova 后重试。\"");
+    ASSERT_GE(shown, 0.15 + 2.0 + 3.0) << out.str();
+    EXPECT_LT(shown, 25.0) << out.str();
+    EXPECT_EQ(timeOfLine(lines, "title \"更新未能完成\""), shown);
+    EXPECT_EQ(timeOfLine(lines, "buttons shown"), shown);
+}
+
+TEST(ReplayVersion, NamesTheReplayAndExitsZero) {
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        std::ostringstream ignored;
+        SteadyRealClock clock;
+        runReplay({"KestrovaPresenterReplay", "--version"}, ignored, clock);
+        ::_exit(3);
+    }
+    ::close(output[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(count));
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::regex_match(printed, std::regex("KestrovaPresenterReplay \\d+\\.\\d+\\.\\d+\n"))) << printed;
 }
 
 TEST_F(ReplayRun, FailureKeepsPollingUntilTheStopTime) {

@@ -1,15 +1,14 @@
 #include "platform/linux/process/ProcessEndWatcher.h"
 
+#include "platform/Process.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 
-#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 namespace kestrova::platform::glib {
 namespace {
@@ -21,21 +20,6 @@ int openProcessDescriptor(int processIdentifier) {
     errno = ENOSYS;
     return -1;
 #endif
-}
-
-// Signal 0 checks for the process and sends nothing; a process of another user answers EPERM,
-// which means it is there. A process that has ended and whose parent has not yet looked (a
-// zombie) still answers: its state in /proc tells.
-bool processIsGone(int processIdentifier) {
-    if (::kill(processIdentifier, 0) != 0 && errno == ESRCH) return true;
-    gchar* status = nullptr;
-    const std::string path = "/proc/" + std::to_string(processIdentifier) + "/stat";
-    if (!g_file_get_contents(path.c_str(), &status, nullptr, nullptr)) return false;
-    // The state follows the name, which is in parentheses and may hold any character but ends at the last ")".
-    const char* nameEnd = std::strrchr(status, ')');
-    const bool ended = nameEnd && nameEnd[1] == ' ' && (nameEnd[2] == 'Z' || nameEnd[2] == 'X');
-    g_free(status);
-    return ended;
 }
 
 class GLibProcessEndWatch final : public ProcessEndWatch {
@@ -53,7 +37,7 @@ public:
             source_ = g_idle_add(onGone, this);
         } else {
             // Looked at once at once, so that a process already gone is told as soon as with a pidfd.
-            source_ = processIsGone(processIdentifier_) ? g_idle_add(onGone, this)
+            source_ = processHasEnded(processIdentifier_) ? g_idle_add(onGone, this)
                                                         : g_timeout_add(ProcessEndWatcher::lookIntervalMilliseconds,
                                                                         onLook, this);
         }
@@ -72,7 +56,7 @@ private:
 
     static gboolean onLook(gpointer data) {
         auto* watch = static_cast<GLibProcessEndWatch*>(data);
-        return processIsGone(watch->processIdentifier_) ? onGone(data) : G_SOURCE_CONTINUE;
+        return processHasEnded(watch->processIdentifier_) ? onGone(data) : G_SOURCE_CONTINUE;
     }
 
     static gboolean onGone(gpointer data) {
