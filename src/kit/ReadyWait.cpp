@@ -1,6 +1,7 @@
 #include "kit/ReadyWait.h"
 
 #include "kit/SessionFiles.h"
+#include "platform/Process.h"
 #include "session/SessionFileNames.h"
 
 #include <fcntl.h>
@@ -15,8 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <string>
 
 namespace kestrova::kit {
 namespace {
@@ -58,15 +57,6 @@ Look lookForMarker(const std::string& directory, const std::string& marker, int&
 }
 
 } // namespace
-
-bool processHasEndedByLooking(pid_t process) {
-    if (::kill(process, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 std::variant<ReadyWaitResult, std::string> waitForPresenterReady(const platform::FileURL& directory,
                                                                   double timeoutSeconds,
@@ -117,8 +107,8 @@ std::variant<ReadyWaitResult, std::string> waitForPresenterReady(const platform:
                 }
             }
         }
-        // Without a pidfd the process is asked after each wait.
-        if (presenter && process.get() < 0 && !processGone) processGone = processHasEndedByLooking(*presenter);
+        // Without a pidfd the process is looked for after each wait (a zombie counts as ended).
+        if (presenter && process.get() < 0 && !processGone) processGone = platform::processHasEnded(*presenter);
     }
 }
 

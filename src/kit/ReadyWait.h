@@ -24,8 +24,4 @@ std::variant<ReadyWaitResult, std::string> waitForPresenterReady(const platform:
                                                                   double timeoutSeconds,
                                                                   std::optional<pid_t> presenter);
 
-// How the wait tells that the process has ended on a kernel without pidfds: it is gone, or a
-// zombie that its parent (often the installer that is waiting here) has not reaped yet.
-bool processHasEndedByLooking(pid_t process);
-
 } // namespace kestrova::kit

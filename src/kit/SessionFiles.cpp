@@ -1,13 +1,13 @@
 #include "kit/SessionFiles.h"
 
 #include "platform/FileManager.h"
+#include "platform/Process.h"
 #include "session/SessionFileNames.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kestrova::kit {
 
@@ -40,7 +40,8 @@ std::string appReadyContent(const std::optional<std::string>& appVersion) {
 }
 
 std::string pathErrorLine(std::string_view what, const std::string& path, int error) {
-    return "kestrova-update-session: " + std::string(what) + " " + path + ": " + std::strerror(error) + "\n";
+    return "kestrova-update-session: " + std::string(what) + " " + path + ": " + platform::systemErrorDescription(error) +
+           "\n";
 }
 
 std::optional<std::string> writeSessionFile(const platform::FileURL& directory, std::string_view name,

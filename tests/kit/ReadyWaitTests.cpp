@@ -115,26 +115,6 @@ TEST(KitReadyWait, EndsWhenThePresenterEndsReapedOrNot) {
     }
 }
 
-TEST(KitReadyWait, WithoutPidfdsAZombieCountsAsEnded) {
-    Child presenter;
-    EXPECT_FALSE(processHasEndedByLooking(presenter.pid));
-    presenter.end();
-    // Not reaped: it stays a zombie, which kill(pid, 0) alone takes for a running process.
-    std::string state;
-    for (int look = 0; look < 600 && state != "Z"; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream stat("/proc/" + std::to_string(presenter.pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        state = line.substr(line.rfind(')') + 2, 1);
-    }
-    ASSERT_EQ(state, "Z");
-    EXPECT_TRUE(processHasEndedByLooking(presenter.pid));
-    const pid_t gone = presenter.pid;
-    presenter.reap();
-    EXPECT_TRUE(processHasEndedByLooking(gone));
-}
-
 TEST(KitReadyWait, AMarkerWrittenJustBeforeThePresenterEndedCounts) {
     TemporaryDirectory temporary;
     Child presenter;
