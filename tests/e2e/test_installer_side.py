@@ -13,6 +13,7 @@ import pytest
 
 from harness import recording_apps, session_files
 from harness.presenter import Presenter, PresenterView, arguments
+from harness.screen_reader import ScreenReader
 from harness.waiting import EVENT_TIMEOUT, wait_for
 
 import steps
@@ -62,6 +63,24 @@ def test_the_accessibility_socket_is_gone_after_the_end(desktop, binary, session
     # SIGTERM still ends the process by that signal, as installers have seen it.
     assert presenter.wait_exit(EVENT_TIMEOUT) == status, presenter.output_text()
     assert atspi_sockets(desktop) == [], "left behind in $XDG_RUNTIME_DIR"
+
+
+@pytest.mark.screen_reader
+def test_after_orca_has_read_the_window_its_socket_goes_with_the_presenter(desktop, binary, session_dir, app_path,
+                                                                           tmp_path):
+    reader = ScreenReader(desktop, tmp_path / "orca")
+    try:
+        reader.start()
+        presenter = Presenter(desktop, binary, arguments(session_dir, app_path))
+        presenter.wait_for_window()
+        reader.wait_for_speech(texts.TITLE_UPDATING)
+        socket = "at-spi2-socket-%d" % presenter.pid
+        wait_for(lambda: socket in atspi_sockets(desktop), what="the bridge's socket, asked for by Orca or the agent")
+        end_by_cancel(presenter, session_dir)
+        assert presenter.wait_exit(EVENT_TIMEOUT) == 0, presenter.output_text()
+        assert socket not in atspi_sockets(desktop)
+    finally:
+        reader.stop()
 
 
 def test_a_reopen_from_the_failure_is_told_by_presenter_reopened(desktop, binary, session_dir, tmp_path):
