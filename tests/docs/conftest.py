@@ -25,3 +25,8 @@ def presenter(pytestconfig):
 @pytest.fixture(scope="session")
 def replay(pytestconfig):
     return built_program(pytestconfig, "KestrovaPresenterReplay")
+
+
+@pytest.fixture(scope="session")
+def kit(pytestconfig):
+    return built_program(pytestconfig, "kestrova-update-session")

@@ -1,6 +1,7 @@
 """The guide's example installer, run against the real presenter under a private X server."""
 import json
 import os
+import signal
 import subprocess
 
 import pytest
@@ -37,8 +38,14 @@ def desktop(tmp_path):
         yield started
 
 
+@pytest.fixture(autouse=True)
+def kit_on_path(kit, monkeypatch):
+    """The installer finds the kit as an installed package puts it, beside the presenter on PATH."""
+    monkeypatch.setenv("PATH", "%s:%s" % (kit.parent, os.environ["PATH"]))
+
+
 def start_installer(desktop, presenter, apps, **variables):
-    env = dict(desktop.env, PRESENTER=str(presenter), **variables)
+    env = dict(desktop.env, PATH=os.environ["PATH"], PRESENTER=str(presenter), **variables)
     # /bin/sh, as integrators will run it: dash on Debian, not bash.
     return desktop.spawn(["/bin/sh", INSTALLER, *apps], log_name="installer", env=env)
 
@@ -154,3 +161,73 @@ def test_bad_usage_starts_nothing(tmp_path):
     assert run.returncode == 2
     assert run.stderr.startswith("usage: ")
     assert list(tmp_path.iterdir()) == []
+
+
+def presenters_of(session):
+    """The processes whose command line names the session directory as --session-dir."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                words = open("/proc/%s/cmdline" % entry, "rb").read().split(b"\0")
+            except OSError:
+                continue
+            if b"--session-dir" in words and str(session).encode() in words and is_running(int(entry)):
+                found.append(int(entry))
+    return found
+
+
+# Each way the window can be out of reach: the installer finishes anyway, within its bounds
+# (EXIT_TIMEOUT, then 5 s for cancel, 5 s for SIGTERM, 5 s for SIGKILL), and installs.
+@pytest.mark.parametrize("presenter_state", ["stopped", "killed", "never started"])
+def test_the_installer_always_finishes(desktop, presenter, apps, tmp_path, presenter_state):
+    new, installed = apps
+    session = tmp_path / "session"
+    program = tmp_path / "no-such-presenter" if presenter_state == "never started" else presenter
+    installer = start_installer(desktop, program, apps, SESSION_DIR=str(session), READY_TIMEOUT="5", EXIT_TIMEOUT="1")
+    if presenter_state != "never started":
+        wait_for(lambda: (session / "presenter-ready").exists(), STARTUP_TIMEOUT, what="presenter-ready")
+        (window,) = presenters_of(session)
+        # Stopped, the presenter acts on neither cancel nor SIGTERM until it is continued.
+        os.kill(window, signal.SIGSTOP if presenter_state == "stopped" else signal.SIGKILL)
+    assert wait_exit(installer, 60, what="the example installer with the presenter %s" % presenter_state) == 0
+    assert (installed / "VERSION").read_text() == "1.3.0"
+    wait_for(lambda: not presenters_of(session), STARTUP_TIMEOUT, what="the presenter to be gone")
+
+
+def stand_in_presenter(tmp_path, then):
+    """A presenter that records its command line, writes presenter-ready and then does `then`."""
+    script = tmp_path / "stand-in-presenter"
+    script.write_text('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n'
+                      'while [ "$1" != --session-dir ]; do shift; done\n'
+                      'date -u +%%Y-%%m-%%dT%%H:%%M:%%SZ | tr -d "\\n" > "$2/presenter-ready"\n%s\n'
+                      % (tmp_path / "presenter-arguments", then))
+    script.chmod(0o755)
+    return script
+
+
+def test_a_reopen_from_the_window_stops_the_update_before_the_old_version_is_replaced(apps, tmp_path):
+    new, installed = apps
+    session = tmp_path / "session"
+    # The user pressed "重新打开 kestrova" in the long wait: the old version runs again.
+    stand_in = stand_in_presenter(tmp_path, 'cp "$2/presenter-ready" "$2/presenter-reopened"')
+    env = dict(os.environ, PRESENTER=str(stand_in), SESSION_DIR=str(session))
+    status, output = run_installer_without_desktop(apps, env, timeout=30)
+    assert status == 3, output
+    assert "reopened" in output
+    assert (installed / "VERSION").read_text() == "1.2.0", "the running version's files were replaced"
+    assert not (session / "app-ready.json").exists()
+    assert not (tmp_path / "started-1.3.0").exists()
+
+
+def test_the_installer_names_itself_to_the_presenter(apps, tmp_path):
+    session = tmp_path / "session"
+    env = dict(os.environ, PRESENTER=str(stand_in_presenter(tmp_path, "")), SESSION_DIR=str(session))
+    installer = subprocess.Popen(["/bin/sh", str(INSTALLER), *map(str, apps)], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        assert installer.wait(timeout=30) == 0
+    finally:
+        end_process_group(installer)
+    words = (tmp_path / "presenter-arguments").read_text().splitlines()
+    assert words[words.index("--installer-pid") + 1] == str(installer.pid)

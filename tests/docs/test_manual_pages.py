@@ -12,6 +12,7 @@ from conftest import DOCS, REPOSITORY
 PAGES = {
     "KestrovaUpdatePresenter": "src/app/PresenterArguments.cpp",
     "KestrovaPresenterReplay": "src/replay/ReplayOptions.cpp",
+    "kestrova-update-session": "src/kit/KitCommand.cpp",
 }
 
 
@@ -45,7 +46,8 @@ def test_renders_without_warnings(page):
 def test_every_option_the_program_parses_is_described(page):
     options = quoted_options(PAGES[page])
     assert len(options) >= 2
-    described = set(re.findall(r"^\s+(--[a-z-]+)(?: \w+)?$", render(page).stdout, re.MULTILINE))
+    # A tag line: the option and its value's name, alone or (when short) before its description.
+    described = set(re.findall(r"^\s+(--[a-z-]+)(?: [a-z]+)?(?:$| +[A-Z])", render(page).stdout, re.MULTILINE))
     assert options <= described, "undocumented: %s" % sorted(options - described)
 
 
@@ -58,3 +60,21 @@ def test_the_presenters_page_tells_its_files_and_its_error_line():
         assert re.search(r"^\s+%s\b" % re.escape(name), files, re.MULTILINE), name
     message = re.search(r'missingArgumentsMessage = "(.*)\\n"', (REPOSITORY / "src/app/UpdatePresenterMain.h").read_text())
     assert message.group(1) in " ".join(section(rendered, "EXIT STATUS").split())
+
+
+def test_the_kits_page_tells_each_command_and_exit_status():
+    rendered = render("kestrova-update-session").stdout
+    header = (REPOSITORY / "src/kit/KitCommand.h").read_text()
+    usage = re.search(r'usageText =(.*?);', header, re.DOTALL).group(1)
+    commands = set(re.findall(r"\b([a-z]+-?[a-z]+) (?:\[?DIR)", usage))
+    assert commands == {"wait-ready", "fail", "cancel", "app-ready", "outcome"}
+    description = section(rendered, "DESCRIPTION")
+    for command in commands:
+        assert re.search(r"^\s+%s(?:$| +[A-Z])" % command, description, re.MULTILINE), command
+    statuses = re.findall(r"constexpr int \w+ = (\d+);", header)
+    assert len(statuses) == 5
+    exit_status = section(rendered, "EXIT STATUS")
+    for value in statuses:
+        assert re.search(r"^\s+%s(?:$|\s)" % value, exit_status, re.MULTILINE), value
+    variable = re.search(r'sessionDirectoryVariable = "(\w+)"', header).group(1)
+    assert re.search(r"^\s+%s$" % variable, section(rendered, "ENVIRONMENT"), re.MULTILINE)

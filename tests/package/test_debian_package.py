@@ -14,10 +14,17 @@ from texts import USAGE_ERROR as MISSING_ARGUMENTS
 
 PACKAGE = "kestrova-update-presenter"
 PROGRAMS = ("usr/bin/KestrovaUpdatePresenter", "usr/bin/KestrovaPresenterReplay")
-MANUAL_PAGES = ("usr/share/man/man1/KestrovaUpdatePresenter.1.gz", "usr/share/man/man1/KestrovaPresenterReplay.1.gz")
+KIT = "usr/bin/kestrova-update-session"
+MANUAL_PAGES = ("usr/share/man/man1/KestrovaUpdatePresenter.1.gz", "usr/share/man/man1/KestrovaPresenterReplay.1.gz",
+                "usr/share/man/man1/kestrova-update-session.1.gz")
 ICON = "usr/share/icons/hicolor/scalable/apps/kestrova-icon.svg"
 DESKTOP_ENTRY = "usr/share/applications/KestrovaUpdatePresenter.desktop"
-UTF8PROC_NOTICE = "usr/share/doc/kestrova-update-presenter/utf8proc-copyright"
+DOC = "usr/share/doc/kestrova-update-presenter/"
+UTF8PROC_NOTICE = DOC + "utf8proc-copyright"
+COPYRIGHT = DOC + "copyright"
+# The guide, and the example installer where the guide's link finds it.
+DOCUMENTS = {DOC + "integrators-guide.md": "docs/integrators-guide.md",
+             DOC + "examples/example-installer.sh": "docs/examples/example-installer.sh"}
 
 
 def field(deb, name):
@@ -58,7 +65,7 @@ def test_control_fields_name_the_package_and_what_it_needs(deb, unpacked):
     # Found by dpkg-shlibdeps from what the programs link: the packages of those libraries on the
     # release the package is built on, whose names change from release to release.
     linked = {}
-    for program in PROGRAMS:
+    for program in PROGRAMS + (KIT,):
         linked.update(linked_libraries(unpacked / program))
     assert "libgtk-3.so.0" in linked and None not in linked.values(), linked
     assert {package_holding(path) for path in linked.values()} <= names, linked
@@ -71,11 +78,12 @@ def test_control_fields_name_the_package_and_what_it_needs(deb, unpacked):
     assert [[option.split()[0] for option in options] for options in fonts] == [["fonts-noto-cjk", "fonts-wqy-microhei"]]
 
 
-def test_files_are_the_programs_icon_desktop_entry_and_manual_pages_under_usr(deb, unpacked):
+def test_files_are_the_programs_icon_desktop_entry_manual_pages_and_documents_under_usr(deb, unpacked):
     listed = subprocess.run(["dpkg-deb", "-c", str(deb)], check=True, capture_output=True, text=True).stdout
     files = sorted(line.split()[-1][2:] for line in listed.splitlines() if not line.startswith("d"))
-    assert files == sorted(PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE))
-    for program in PROGRAMS:
+    assert files == sorted(PROGRAMS + (KIT,) + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE, COPYRIGHT)
+                           + tuple(DOCUMENTS))
+    for program in PROGRAMS + (KIT,):
         assert os.stat(unpacked / program).st_mode & 0o777 == 0o755
         sections = subprocess.run(["readelf", "-S", "-W", str(unpacked / program)], capture_output=True, text=True,
                                   check=True).stdout
@@ -87,6 +95,24 @@ def test_files_are_the_programs_icon_desktop_entry_and_manual_pages_under_usr(de
         source = REPOSITORY / "docs" / os.path.basename(page)[:-len(".gz")]
         assert gzip.decompress((unpacked / page).read_bytes()) == source.read_bytes()
     assert "Permission is hereby granted" in (unpacked / UTF8PROC_NOTICE).read_text()
+    for installed, source in DOCUMENTS.items():
+        assert (unpacked / installed).read_bytes() == (REPOSITORY / source).read_bytes()
+    assert os.stat(unpacked / DOC / "examples/example-installer.sh").st_mode & 0o777 == 0o755
+
+
+def test_the_copyright_file_is_machine_readable(unpacked):
+    """Debian's copyright format 1.0: a header paragraph, then Files paragraphs whose licences are named."""
+    text = (unpacked / COPYRIGHT).read_text(encoding="utf-8")
+    paragraphs = [paragraph for paragraph in text.split("\n\n") if paragraph.strip()]
+    fields = [dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", paragraph, re.MULTILINE)) for paragraph in paragraphs]
+    assert fields[0]["Format"] == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    assert fields[0]["Upstream-Name"] == PACKAGE
+    files = [paragraph for paragraph in fields[1:] if "Files" in paragraph]
+    assert files and files[0]["Files"] == "*"
+    assert all(paragraph.get("Copyright") and paragraph.get("License") for paragraph in files)
+    # Every line of a paragraph is a field or a continuation of one.
+    for line in text.splitlines():
+        assert not line or line.startswith(" ") or re.match(r"^[A-Za-z-]+:", line), line
 
 
 @pytest.mark.parametrize("arguments", [[], ["--session-dir", "session"], ["--session-dir", " ", "--app-path", "/a"]])
@@ -102,6 +128,15 @@ def test_unpacked_programs_reject_bad_arguments(unpacked, tmp_path, arguments):
 def test_unpacked_presenter_runs_a_successful_update(unpacked, tmp_path):
     with Desktop(tmp_path / "desktop", accessibility=False) as desktop:
         run_success_scenario(desktop, unpacked / PROGRAMS[0], tmp_path)
+
+
+def test_unpacked_kit_says_its_version_and_writes_a_report(unpacked, tmp_path):
+    run = subprocess.run([str(unpacked / KIT), "--version"], capture_output=True, text=True, timeout=30)
+    version = re.search(r"project\(KestrovaUpdatePresenter VERSION (\S+)", (REPOSITORY / "CMakeLists.txt").read_text())
+    assert (run.returncode, run.stdout, run.stderr) == (0, "kestrova-update-session %s\n" % version.group(1), "")
+    run = subprocess.run([str(unpacked / KIT), "fail", str(tmp_path), "磁盘已满"], capture_output=True, timeout=30)
+    assert run.returncode == 0, run.stderr
+    assert (tmp_path / "install-failed.json").read_text(encoding="utf-8") == '{"message":"磁盘已满"}\n'
 
 
 def test_unpacked_replay_runs_a_successful_update(unpacked, tmp_path):
@@ -147,5 +182,5 @@ def test_installed_package_runs_a_successful_update_and_removes_cleanly(deb, tmp
             run_success_scenario(desktop, "/usr/bin/KestrovaUpdatePresenter", tmp_path)
     finally:
         subprocess.run(["apt-get", "remove", "-y", "-q", PACKAGE], capture_output=True, timeout=600, env=environment)
-    for path in PROGRAMS + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE):
+    for path in PROGRAMS + (KIT,) + MANUAL_PAGES + (ICON, DESKTOP_ENTRY, UTF8PROC_NOTICE, COPYRIGHT) + tuple(DOCUMENTS):
         assert not os.path.exists("/" + path)
