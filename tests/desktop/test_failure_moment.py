@@ -117,3 +117,24 @@ def test_the_failure_keeps_the_focus_where_the_user_is_and_the_window_on_screen(
     else:
         assert active_window(desktop) == other, "the presenter took the focus"
         assert focused_buttons(desktop, process) == []
+
+
+LATE_WINDOW_MANAGERS = [param for param in window_manager_parameters() if param.id in ("openbox", "xfwm4", "metacity")]
+
+
+@pytest.mark.parametrize("wm", LATE_WINDOW_MANAGERS)
+def test_a_failure_shown_with_no_window_manager_is_listed_by_one_that_starts_later(presenter, tmp_path, wm):
+    with Desktop(tmp_path / "desktop", accessibility=False) as plain:
+        process, session = start_presenter(plain, presenter, tmp_path)
+        window = wait_for(lambda: (plain.windows_of(process) or [None])[0], STARTUP_TIMEOUT,
+                          what="the presenter's window")
+        assert UNLISTED <= set(x11.atoms(plain, window, "_NET_WM_STATE"))
+        write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
+        wait_for(lambda: not set(x11.atoms(plain, window, "_NET_WM_STATE")) & UNLISTED, EVENT_TIMEOUT,
+                 what="the unlisted states gone")
+        start(plain, wm)
+        wait_for(lambda: window in root_windows(plain, "_NET_CLIENT_LIST"), EVENT_TIMEOUT,
+                 what="%s to manage the presenter" % wm.name)
+        observe(1.0)
+        assert not set(x11.atoms(plain, window, "_NET_WM_STATE")) & UNLISTED
+        assert plain.windows_of(process) == [window]
