@@ -320,13 +320,13 @@ void GtkWindowPeer::activate() {
 }
 
 void GtkWindowPeer::requestAttention() {
-    // The user is looking at it already.
-    if (!window_ || gtk_window_is_active(GTK_WINDOW(window_))) return;
+    if (!window_) return;
     if (!onX11_) {
-        // An activation request (xdg-activation) with no token the compositor can honour, as the
-        // user is at work in another window: compositors that know the request mark the window as
-        // demanding attention and leave the focus where it is (GNOME Shell, KWin).
-        gtk_window_present(GTK_WINDOW(window_));
+        // An activation request (xdg-activation). The user at work in another window, the token it
+        // carries is not one the compositor honours: compositors that know the request mark the
+        // window as demanding attention and leave the focus where it is (GNOME Shell, KWin). A
+        // window that has the focus has no need of it.
+        if (!gtk_window_is_active(GTK_WINDOW(window_))) gtk_window_present(GTK_WINDOW(window_));
         return;
     }
     gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
