@@ -598,7 +598,12 @@ void GtkWindowPeer::mapAfterWithdrawal() {
     // with the present time where the user was typing in it, so that it gets the focus back.
     gtk_window_move(GTK_WINDOW(window_), withdrawnAt_.x, withdrawnAt_.y);
     gdk_x11_window_set_user_time(native, refocusAfterFreshMap_ ? gdk_x11_get_server_time(native) : 0);
+    // Shown again, a window with nothing focused gives the focus to its first button at once, before
+    // a screen reader has taken the announcement of why the button is there: the button's own
+    // wait for the focus decides.
+    const bool focusless = gtk_window_get_focus(GTK_WINDOW(window_)) == nullptr;
     gtk_widget_show(window_);
+    if (focusless) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
 }
 
 // The cover: a picture of the window, in a window of our own that no window manager takes in,
