@@ -7,6 +7,7 @@ from harness import processes
 from harness.presenter import Presenter, arguments
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from harness.wayland import WaylandDesktop, compositor_unavailable
+from test_wayland import wait_for_window
 
 import steps
 
@@ -19,7 +20,7 @@ GNOME_WINDOWS = """global.get_window_actors().map(actor => actor.meta_window)
 GNOME_FOCUS_OTHER = """global.get_window_actors().map(actor => actor.meta_window)
     .filter(window => window.get_title() == %r)[0].activate(global.get_current_time())""" % OTHER_TITLE
 GNOME_NOTIFICATIONS = """Main.messageTray.getSources()
-    .flatMap(source => source.notifications.map(notification => notification.title))"""
+    .flatMap(source => source.notifications.map(notification => notification.body))"""
 KWIN_WINDOWS = """return workspace.windowList().filter(window => window.normalWindow)
     .map(window => [window.resourceClass, window.active, window.demandsAttention]);"""
 KWIN_FOCUS_OTHER = """workspace.activeWindow = workspace.windowList().filter(window => window.caption == %r)[0];
@@ -61,7 +62,7 @@ def test_a_failure_behind_another_window_asks_for_attention_and_leaves_the_focus
     wait_for(lambda: len(windows(wayland)) == 1, STARTUP_TIMEOUT, interval=0.3, what="the other window")
     presenter = Presenter(wayland, binary, arguments(session_dir=session_dir, app_path=app_path),
                           env=dict(wayland.env, GDK_BACKEND="wayland"))
-    presenter.wait_for_window()
+    wait_for_window(presenter)
     wait_for(lambda: PRESENTER_ID in [window[0] for window in windows(wayland)], STARTUP_TIMEOUT, interval=0.3,
              what="the presenter's window")
     focus_other(wayland)
