@@ -53,12 +53,14 @@ def main(log_path):
             event.window.configure(x=event.x, y=event.y, width=event.width, height=event.height)
         elif event.type == X.UnmapNotify and event.window.id in managed:
             time.sleep(WITHDRAWAL_SECONDS)
+            # What was asked before the window is let go: a map request among it came too early.
+            connection.sync()
+            waiting = [connection.next_event() for _ in range(connection.pending_events())]
+            early = any(queued.type == X.MapRequest and queued.window.id == event.window.id for queued in waiting)
             managed.remove(event.window.id)
             event.window.delete_property(atom("WM_STATE"))
             publish()
             connection.sync()
-            waiting = [connection.next_event() for _ in range(connection.pending_events())]
-            early = any(queued.type == X.MapRequest and queued.window.id == event.window.id for queued in waiting)
             log.write("withdrawn %d%s\n" % (event.window.id, ", mapped before" if early else ""))
             for queued in waiting:
                 if queued.type == X.MapRequest and queued.window.id not in managed:
