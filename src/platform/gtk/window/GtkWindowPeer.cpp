@@ -529,6 +529,9 @@ void GtkWindowPeer::withdrawUnderCover() {
     // The user was looking at it: it takes the focus back once it is mapped again.
     refocusAfterFreshMap_ = gtk_window_is_active(GTK_WINDOW(window_));
     showCover(native);
+    // However the fresh map ends, the cover goes: at the latest once the window manager has had as
+    // long as it is waited for.
+    hideCoverLater(withdrawalWaitMilliseconds + coverHoldMilliseconds);
     // Withdrawn, and mapped again where it was (a window manager would otherwise place it anew:
     // xfwm4 centres it below its panel) once the window manager has let it go. Mapped at once, the
     // map can reach the window manager before it is done with the withdrawal, or the withdrawal
@@ -573,8 +576,12 @@ GdkFilterReturn GtkWindowPeer::onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEven
         return GDK_FILTER_CONTINUE;
     }
     if (!peer->windowManagerLetGo()) return GDK_FILTER_CONTINUE;
-    // Mapped out of the event's handling, where the filters are removed.
-    peer->callLater<&GtkWindowPeer::mapAfterWithdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(0);
+    // Mapped out of the event's handling, where the filters are removed, and not at once: a panel
+    // that reads the list of windows only after the new map has put the window back on it finds the
+    // same window still there, and does not list it (lxqt-panel, on a loaded machine). Meanwhile
+    // the cover shows it.
+    peer->callLater<&GtkWindowPeer::mapAfterWithdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(
+        withdrawnMilliseconds);
     return GDK_FILTER_CONTINUE;
 }
 
@@ -662,6 +669,12 @@ void GtkWindowPeer::showCover(GdkWindow* native) {
     XMapWindow(xdisplay, cover_);
     XFlush(xdisplay);
     gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void GtkWindowPeer::hideCoverLater(guint milliseconds) {
+    if (cover_ == None) return;
+    if (coverSource_ != 0) g_source_remove(coverSource_);
+    callLater<&GtkWindowPeer::coverSource_, &GtkWindowPeer::hideCover>(milliseconds);
 }
 
 void GtkWindowPeer::hideCover() {
@@ -887,7 +900,7 @@ gboolean GtkWindowPeer::onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
         peer->askWindowManagerForAttention();
     }
     // The cover goes once the window is drawn again and a compositing manager has shown it open.
-    peer->callLater<&GtkWindowPeer::coverSource_, &GtkWindowPeer::hideCover>(coverHoldMilliseconds);
+    peer->hideCoverLater(coverHoldMilliseconds);
     return FALSE;
 }
 

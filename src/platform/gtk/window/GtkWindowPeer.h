@@ -80,6 +80,7 @@ private:
     void withdrawUnderCover();
     // A picture of the window over it while it is mapped afresh.
     void showCover(GdkWindow* native);
+    void hideCoverLater(guint milliseconds);
     void hideCover();
     // The urgency hint and the demands-attention state; a raise where that keeps the focus.
     void askWindowManagerForAttention();
@@ -128,6 +129,8 @@ private:
     guint withdrawalSource_ = 0;
     guint mapAfterWithdrawalSource_ = 0;
     static constexpr guint withdrawalWaitMilliseconds = 5000;
+    // How long it stays withdrawn once the window manager has let it go.
+    static constexpr guint withdrawnMilliseconds = 250;
     // Waiting for the paint before the withdrawal, on this clock.
     bool waitForPaint_ = false;
     GdkFrameClock* afterPaintClock_ = nullptr;
@@ -135,6 +138,7 @@ private:
     guint withdrawSource_ = 0;
     // It was the active window when it was withdrawn.
     bool refocusAfterFreshMap_ = false;
+    // The cover's X window, the picture it shows and its colormap, while it is there.
     unsigned long cover_ = 0;
     unsigned long coverPixmap_ = 0;
     unsigned long coverColormap_ = 0;
