@@ -4,6 +4,7 @@ at takes nothing, the window is listed, and the screen shows the window in every
 import os
 import signal
 import sys
+import time
 from collections import namedtuple
 from pathlib import Path
 
@@ -25,6 +26,7 @@ REOPEN = "重新打开 kestrova"
 UNLISTED = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 # The patch read for the flash: inside the window's top left corner, where only its background is.
 PATCH = (12, 12)
+LIGHT = 150  # darker than any background the window has in the light appearance
 
 Case = namedtuple("Case", "kind spec")
 
@@ -57,10 +59,24 @@ class FlashProbe:
         self.process = desktop.spawn([sys.executable, PROBE, out, x, y], log_name="flash-probe")
         wait_for(lambda: out.exists() and out.read_text().startswith("ready"), STARTUP_TIMEOUT, what="the probe")
 
-    def stop(self):
+    def readings(self):
+        """[(time, grey level)] so far, on the clock of time.monotonic()."""
+        lines = self.out.read_text().splitlines()[1:]
+        return [tuple(float(word) for word in line.split()) for line in lines if len(line.split()) == 2]
+
+    def steady_level(self):
+        """The patch's level once the last 50 readings (0.1 s) are light and the same: a window that a
+        compositing manager still fades in at its start has not reached its own colours yet."""
+        def steady():
+            levels = [level for _, level in self.readings()[-50:]]
+            return (sum(levels) / len(levels) if len(levels) == 50 and min(levels) >= LIGHT
+                    and max(levels) - min(levels) <= 3 else None)
+        return wait_for(steady, STARTUP_TIMEOUT, what="the window's area to be steady")
+
+    def stop(self, since):
         os.kill(self.process.pid, signal.SIGTERM)
         self.process.wait(EVENT_TIMEOUT)
-        return [float(line.split()[1]) for line in self.out.read_text().splitlines()[1:] if line.strip()]
+        return [level for at, level in self.readings() if at >= since]
 
 
 def focused_buttons(desktop, process):
@@ -95,19 +111,21 @@ def test_the_failure_keeps_the_focus_where_the_user_is_and_the_window_on_screen(
         other = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
         desktop.run(["xdotool", "windowactivate", "--sync", other])
         wait_for(lambda: active_window(desktop) == other, EVENT_TIMEOUT, what="the xterm to have the focus")
-    observe(0.5)
     probe = FlashProbe(desktop, tmp_path / "flash", x + PATCH[0], y + PATCH[1])
-    observe(0.3)
+    background = probe.steady_level()
+    failed_at = time.monotonic()
     write_atomically(session / "install-failed.json", '{"message": "磁盘空间不足"}')
     wait_for(lambda: listed(case, desktop, window), EVENT_TIMEOUT, interval=0.2, what="the presenter listed")
     if looking:
         wait_for(lambda: focused_buttons(desktop, process) == [REOPEN], EVENT_TIMEOUT, what="the reopen button focused")
     observe(1.5)
-    levels = probe.stop()
-    background = max(levels[:20])
-    dark = [level for level in levels if level < background / 2]
+    levels = probe.stop(since=failed_at)
+    # The window's own colour, or near it: a window that goes, fades or shrinks shows what lies
+    # behind it, or a blend.
+    off = [level for level in levels if abs(level - background) > background / 4]
     assert len(levels) > 200, "the probe read too few frames: %d" % len(levels)
-    assert not dark, "%d of %d frames without the window (levels %r)" % (len(dark), len(levels), sorted(set(dark)))
+    assert not off, "%d of %d frames without the window (levels %r, the window's %.0f)" % (
+        len(off), len(levels), sorted(set(round(level) for level in off)), background)
     assert desktop.windows_of(process) == [window]
 
     if looking:
