@@ -46,8 +46,9 @@ SHELLS = [
 TASK_ROLES = (roles.PUSH_BUTTON, roles.TOGGLE_BUTTON, roles.CHECK_BOX)
 
 # Cinnamon's grouped window list: [[application id, [window titles]], ...], which Eval answers in JSON.
-CINNAMON_WINDOW_LIST = """imports.ui.appletManager
-    .getRunningInstancesForUuid("grouped-window-list@cinnamon.org")[0].appLists[0].appList
+# Its groups are the first workspace's appList in Cinnamon 5, its appGroups in Cinnamon 6.
+CINNAMON_WINDOW_LIST = """(list => list.appList || list.appGroups)((applet => (applet.appLists || applet.workspaces)[0])(
+    imports.ui.appletManager.getRunningInstancesForUuid("grouped-window-list@cinnamon.org")[0]))
     .map(group => [group.groupState.appId, group.groupState.metaWindows.map(window => window.get_title())])"""
 
 SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -93,7 +94,8 @@ class ShellDesktop(Desktop):
         data = home / ".local" / "share"
         icons = data / "icons" / "hicolor" / "scalable" / "apps"
         programs = home / "bin"
-        for folder in (data / "applications", icons, programs):
+        # Cinnamon 6's window list stops loading where the autostart folder is missing.
+        for folder in (data / "applications", icons, programs, home / ".config" / "autostart"):
             folder.mkdir(parents=True)
         shutil.copy(REPOSITORY / "resources" / ENTRY_ID, data / "applications")
         shutil.copy(REPOSITORY / "resources" / "kestrova-icon.svg", icons)

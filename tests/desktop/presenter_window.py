@@ -15,10 +15,11 @@ LIGHT = 200  # the lowest grey level that still counts as a light background
 Display = namedtuple("Display", "window geometry pixels png process")
 
 
-def start_presenter(desktop, presenter, work_dir, env=None):
+def start_presenter(desktop, presenter, work_dir, env=None, app=None):
     session = work_dir / "session"
-    app = work_dir / "kestrova.AppDir"
-    app.mkdir(exist_ok=True)
+    if app is None:
+        app = work_dir / "kestrova.AppDir"
+        app.mkdir(exist_ok=True)
     process = desktop.spawn([presenter, "--session-dir", session, "--app-path", app,
                              "--source-version", "1.2.0", "--target-version", "1.3.0"],
                             log_name="presenter", env=env)

@@ -99,13 +99,15 @@ def test_the_window_that_cannot_be_minimized_stays_on_screen(managed, tmp_path, 
 
 @pytest.mark.parametrize("failure_shown", ["before", "while"])
 def test_showing_the_desktop_puts_the_listed_window_away_until_it_ends(managed, tmp_path, failure_shown):
-    _, desktop, process, session, window = managed
+    wm, desktop, process, session, window = managed
 
     def fail():
         write_atomically(session / "install-failed.json", "{}")
         wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in state(desktop, window), EVENT_TIMEOUT,
                  what="the presenter listed")
-    if failure_shown == "before":
+    if failure_shown == "before" and not wm.managed_afresh:
+        fail()
+    elif failure_shown == "before":
         states = x11.PropertySpy(desktop, window, "WM_STATE", format_="32c")
         wait_for(lambda: states.values, EVENT_TIMEOUT, what="the WM_STATE spy's first reading")
         fail()

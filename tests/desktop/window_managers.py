@@ -11,10 +11,12 @@ from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, wait_for
 # raises: raises a window that asks for it without handing it the focus, so the presenter asks.
 # minimizes: iconifies on a pager's request (WM_CHANGE_STATE) whatever the motif hints say.
 # iconic_stays_mapped: keeps an iconified window mapped, so only an activation could show it again.
+# managed_afresh: a window being listed is withdrawn and mapped again (the window manager is
+# Cinnamon's, whose panels list only windows new to them).
 # services: desktop entries (autostart) of daemons the window manager's own keys need, started
 # first where installed; a release that has the window manager start them itself has none.
-WindowManager = namedtuple("WindowManager", "name argv raises minimizes iconic_stays_mapped services",
-                           defaults=((),))
+WindowManager = namedtuple("WindowManager", "name argv raises minimizes iconic_stays_mapped managed_afresh services",
+                           defaults=(False, ()))
 
 WINDOW_MANAGERS = [
     WindowManager("openbox", ["openbox", "--sm-disable"], True, True, False),
@@ -27,7 +29,7 @@ WINDOW_MANAGERS = [
                   services=("/etc/xdg/autostart/kglobalacceld.desktop",)),
     WindowManager("marco", ["marco", "--sm-disable", "--composite"], False, True, False),
     # Muffin 6 starts as a Wayland compositor unless told otherwise.
-    WindowManager("muffin", ["muffin", "--x11", "--replace"], False, True, True),
+    WindowManager("muffin", ["muffin", "--x11", "--replace"], False, True, True, managed_afresh=True),
 ]
 
 

@@ -25,6 +25,7 @@
 // Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
 namespace kestrova::platform::gtk {
@@ -124,10 +125,11 @@ bool hasState(::Window window, const char* state) {
     return found;
 }
 
-// What a running window manager puts on the root window: a check window that names itself.
+// What a running window manager puts on the root window: a check window that names itself, and
+// the list of the windows it manages, which may hold a panel's.
 class AnnouncedWindowManager {
 public:
-    AnnouncedWindowManager() {
+    explicit AnnouncedWindowManager(const char* panelClass = nullptr) {
         const ::Window root = DefaultRootWindow(xDisplay());
         check_ = XCreateSimpleWindow(xDisplay(), root, -10, -10, 1, 1, 0, 0, 0);
         const Atom name = XInternAtom(xDisplay(), "_NET_SUPPORTING_WM_CHECK", False);
@@ -136,38 +138,87 @@ public:
             XChangeProperty(xDisplay(), holder, name, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&value), 1);
         }
+        if (panelClass) {
+            panel_ = XCreateSimpleWindow(xDisplay(), root, -10, -10, 1, 1, 0, 0, 0);
+            XClassHint hint{const_cast<char*>(panelClass), const_cast<char*>(panelClass)};
+            XSetClassHint(xDisplay(), panel_, &hint);
+            const long listed = static_cast<long>(panel_);
+            XChangeProperty(xDisplay(), root, XInternAtom(xDisplay(), "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&listed), 1);
+        }
         XSync(xDisplay(), False);
     }
     AnnouncedWindowManager(const AnnouncedWindowManager&) = delete;
     AnnouncedWindowManager& operator=(const AnnouncedWindowManager&) = delete;
     ~AnnouncedWindowManager() {
-        XDeleteProperty(xDisplay(), DefaultRootWindow(xDisplay()), XInternAtom(xDisplay(), "_NET_SUPPORTING_WM_CHECK", False));
+        const ::Window root = DefaultRootWindow(xDisplay());
+        XDeleteProperty(xDisplay(), root, XInternAtom(xDisplay(), "_NET_SUPPORTING_WM_CHECK", False));
+        XDeleteProperty(xDisplay(), root, XInternAtom(xDisplay(), "_NET_CLIENT_LIST", False));
         XDestroyWindow(xDisplay(), check_);
+        if (panel_) XDestroyWindow(xDisplay(), panel_);
         XSync(xDisplay(), False);
     }
 
 private:
     ::Window check_ = 0;
+    ::Window panel_ = 0;
 };
 
-TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
-    const AnnouncedWindowManager windowManager;
-    GtkBackendApplication application(true, nullptr, nullptr);
+std::shared_ptr<Window> shownUnlisted(GtkBackendApplication& application) {
     application.setActivationPolicy(ActivationPolicy::accessory);
-    const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
-                                               Deferral::immediate);
-    ASSERT_TRUE(window);
+    auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
+                                         Deferral::immediate);
+    if (!window) return window;
     window->setContentView(VisualEffectView::make(Rect{{0, 0}, {200, 100}}));
     window->makeKeyAndOrderFront();
     settle();
+    return window;
+}
+
+// Whether the window was withdrawn since the spy began: its unmap reaches the root window.
+class UnmapSpy {
+public:
+    UnmapSpy() {
+        spy_ = XOpenDisplay(DisplayString(xDisplay()));
+        XSelectInput(spy_, DefaultRootWindow(spy_), SubstructureNotifyMask);
+        XSync(spy_, False);
+    }
+    UnmapSpy(const UnmapSpy&) = delete;
+    UnmapSpy& operator=(const UnmapSpy&) = delete;
+    ~UnmapSpy() { XCloseDisplay(spy_); }
+    bool unmapped(::Window window) {
+        XSync(spy_, False);
+        bool found = false;
+        while (XPending(spy_) > 0) {
+            XEvent event;
+            XNextEvent(spy_, &event);
+            if (event.type == UnmapNotify && event.xunmap.window == window) found = true;
+        }
+        return found;
+    }
+
+private:
+    Display* spy_ = nullptr;
+};
+
+TEST(Activation, AWindowListedWhileShownIsMappedAfreshWhereAPanelListsOnlyNewWindows) {
+    const AnnouncedWindowManager windowManager("lxqt-panel");
+    GtkBackendApplication application(true, nullptr, nullptr);
+    const auto window = shownUnlisted(application);
+    ASSERT_TRUE(window);
     const ::Window shown = onlyToplevel();
     ASSERT_NE(shown, 0u);
     ASSERT_TRUE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+    // Not looked at: the window is not the active one.
+    XSetInputFocus(xDisplay(), None, RevertToNone, CurrentTime);
+    settle();
 
     // Panels that look at a window only when it is first managed see the listed window only if
     // it is mapped again: its state is then the client's to write, as when it was first mapped.
+    UnmapSpy spy;
     application.setActivationPolicy(ActivationPolicy::regular);
     settle();
+    EXPECT_TRUE(spy.unmapped(shown));
     ASSERT_EQ(onlyToplevel(), shown);
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(xDisplay(), shown, &attributes));
@@ -183,6 +234,34 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
     if (!userTime) userTime = property32(shown, "_NET_WM_USER_TIME");
     ASSERT_TRUE(userTime && userTime->size() == 1) << "no _NET_WM_USER_TIME";
     EXPECT_EQ(userTime->front(), 0);
+}
+
+TEST(Activation, AWindowListedWhileShownStaysMappedWhereNoPanelNeedsAFreshMap) {
+    const AnnouncedWindowManager windowManager("xfce4-panel");
+    GtkBackendApplication application(true, nullptr, nullptr);
+    const auto window = shownUnlisted(application);
+    ASSERT_TRUE(window);
+    const ::Window shown = onlyToplevel();
+    UnmapSpy spy;
+    application.setActivationPolicy(ActivationPolicy::regular);
+    settle();
+    EXPECT_FALSE(spy.unmapped(shown));
+    // Asked of the window manager; this one does nothing with it.
+    EXPECT_TRUE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+TEST(Activation, AWindowListedWithNoWindowManagerHasItsStateWritten) {
+    GtkBackendApplication application(true, nullptr, nullptr);
+    const auto window = shownUnlisted(application);
+    ASSERT_TRUE(window);
+    const ::Window shown = onlyToplevel();
+    ASSERT_TRUE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+    UnmapSpy spy;
+    application.setActivationPolicy(ActivationPolicy::regular);
+    settle();
+    EXPECT_FALSE(spy.unmapped(shown));
+    EXPECT_FALSE(hasState(shown, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(hasState(shown, "_NET_WM_STATE_SKIP_PAGER"));
 }
 
 TEST(Activation, TakesTheFocusFromAnotherApplication) {

@@ -12,8 +12,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 #include <gdk/gdkwayland.h>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -64,6 +66,66 @@ bool windowManagerRunning(GdkWindow* window) {
     };
     const ::Window checkWindow = named(GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))));
     return checkWindow != None && named(checkWindow) == checkWindow;
+}
+
+// Whether a panel runs that decides to list a window only when the window is first managed, and
+// never looks at a dropped skip-taskbar state again: lxqt-panel, ukui-panel and budgie-panel, each
+// a dock window of its own, and Cinnamon, whose panels are drawn by its window manager. The panels
+// of the other desktops (xfce4-panel, mate-panel, Plasma's) follow the state as it changes.
+bool panelListsOnlyNewWindows(GdkWindow* window) {
+    GdkScreen* screen = gdk_window_get_screen(window);
+    const char* manager = gdk_x11_screen_get_window_manager_name(screen);
+    if (manager && std::strcmp(manager, "Mutter (Muffin)") == 0) return true;
+    GdkDisplay* display = gdk_window_get_display(window);
+    const std::vector<unsigned long> managed = propertyItems(
+        display, GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), "_NET_CLIENT_LIST", XA_WINDOW, 4096);
+    bool found = false;
+    gdk_x11_display_error_trap_push(display);
+    for (const unsigned long client : managed) {
+        XClassHint hint{};
+        if (!XGetClassHint(GDK_DISPLAY_XDISPLAY(display), static_cast<::Window>(client), &hint)) continue;
+        for (const char* panel : {"lxqt-panel", "ukui-panel", "budgie-panel"}) {
+            if (hint.res_name && std::strcmp(hint.res_name, panel) == 0) found = true;
+        }
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        if (found) break;
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return found;
+}
+
+// Takes the listed states out of _NET_WM_STATE itself, where no window manager runs to be asked:
+// one that starts later reads the property of the windows it takes in.
+void writeListedState(GdkWindow* window) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Atom property = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    const Atom unlisted[] = {gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_SKIP_TASKBAR"),
+                             gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<unsigned long> kept;
+    for (const unsigned long state : propertyItems(display, GDK_WINDOW_XID(window), "_NET_WM_STATE", XA_ATOM, 64)) {
+        if (std::find(std::begin(unlisted), std::end(unlisted), state) == std::end(unlisted)) kept.push_back(state);
+    }
+    gdk_x11_display_error_trap_push(display);
+    XChangeProperty(xdisplay, GDK_WINDOW_XID(window), property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kept.data()), static_cast<int>(kept.size()));
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// The child of the root window that holds the window: its frame where the window manager gave it
+// one.
+::Window topAncestor(Display* display, ::Window window) {
+    for (;;) {
+        ::Window root = None;
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+        if (children) XFree(children);
+        if (parent == None || parent == root) return window;
+        window = parent;
+    }
 }
 
 // Window managers measured to raise a window that asks for it without handing it the keyboard
@@ -205,8 +267,11 @@ GtkWindowPeer::GtkWindowPeer(std::shared_ptr<SharedWindowState> settings)
 
 GtkWindowPeer::~GtkWindowPeer() {
     if (manageAfreshSource_ != 0) g_source_remove(manageAfreshSource_);
+    if (withdrawSource_ != 0) g_source_remove(withdrawSource_);
+    if (afterPaintHandler_ != 0) g_signal_handler_disconnect(afterPaintClock_, afterPaintHandler_);
     stopWatchingShowingDesktop();
     stopWaitingForWithdrawal();
+    if (window_) hideCover();
     binding_.unbind();
     if (window_) {
         gtk_widget_destroy(window_);
@@ -256,6 +321,14 @@ void GtkWindowPeer::activate() {
 
 void GtkWindowPeer::requestAttention() {
     if (!window_) return;
+    if (!onX11_) {
+        // An activation request (xdg-activation). The user at work in another window, the token it
+        // carries is not one the compositor honours: compositors that know the request mark the
+        // window as demanding attention and leave the focus where it is (GNOME Shell, KWin). A
+        // window that has the focus has no need of it.
+        if (!gtk_window_is_active(GTK_WINDOW(window_))) gtk_window_present(GTK_WINDOW(window_));
+        return;
+    }
     gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
     // A window being mapped afresh asks once it is mapped.
     if (!mappingAfresh_) askWindowManagerForAttention();
@@ -385,14 +458,20 @@ void GtkWindowPeer::activationPolicyDidChange() {
     // While the window is mapped this asks the window manager, which some panels follow.
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
-    // Many panels (lxqt-panel, ukui-panel, budgie-panel, Cinnamon's window list and its window
-    // tracker) decide whether to list a window only when it is first managed, and never look at a
-    // dropped skip-taskbar state again: for them the window is managed afresh.
-    if (!skip && mappedUnlisted_) {
-        mappedUnlisted_ = false;
-        managedAfreshPending_ = true;
-        manageAfreshWhenShown();
+    if (skip || !mappedUnlisted_) return;
+    mappedUnlisted_ = false;
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    // With no window manager the request above reached no one.
+    if (!windowManagerRunning(native)) {
+        writeListedState(native);
+        return;
     }
+    // Some panels list only windows that are new to them: for them the window is managed afresh.
+    // Everywhere else it stays as it is, with the keyboard focus where it was.
+    if (!panelListsOnlyNewWindows(native)) return;
+    managedAfreshPending_ = true;
+    manageAfreshWhenShown();
 }
 
 void GtkWindowPeer::manageAfreshWhenShown() {
@@ -416,6 +495,43 @@ void GtkWindowPeer::manageAfreshWhenShown() {
     }
     stopWatchingShowingDesktop();
     managedAfreshPending_ = false;
+    // Once the window has drawn what it shows now, and its texts have been announced (a withdrawn
+    // window's labels are not): that is what the cover shows while it is away.
+    waitForPaint_ = true;
+    GdkFrameClock* clock = gdk_window_get_frame_clock(native);
+    afterPaintClock_ = clock;
+    afterPaintHandler_ = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+void GtkWindowPeer::onAfterPaint(GdkFrameClock* clock, gpointer data) {
+    auto* peer = static_cast<GtkWindowPeer*>(data);
+    g_signal_handler_disconnect(clock, peer->afterPaintHandler_);
+    peer->afterPaintHandler_ = 0;
+    peer->afterPaintClock_ = nullptr;
+    if (!peer->waitForPaint_) return;
+    peer->waitForPaint_ = false;
+    // After the announcements, which go out at the default idle priority.
+    peer->withdrawSource_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+            auto* windowPeer = static_cast<GtkWindowPeer*>(self);
+            windowPeer->withdrawSource_ = 0;
+            windowPeer->withdrawUnderCover();
+            return G_SOURCE_REMOVE;
+        },
+        peer, nullptr);
+}
+
+void GtkWindowPeer::withdrawUnderCover() {
+    GdkWindow* native = gtk_widget_get_window(window_);
+    if (!native || !gtk_widget_get_visible(window_)) return;
+    // The user was looking at it: it takes the focus back once it is mapped again.
+    refocusAfterFreshMap_ = gtk_window_is_active(GTK_WINDOW(window_));
+    showCover(native);
+    // However the fresh map ends, the cover goes: at the latest once the window manager has had as
+    // long as it is waited for.
+    hideCoverLater(withdrawalWaitMilliseconds + coverHoldMilliseconds);
     // Withdrawn, and mapped again where it was (a window manager would otherwise place it anew:
     // xfwm4 centres it below its panel) once the window manager has let it go. Mapped at once, the
     // map can reach the window manager before it is done with the withdrawal, or the withdrawal
@@ -460,8 +576,12 @@ GdkFilterReturn GtkWindowPeer::onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEven
         return GDK_FILTER_CONTINUE;
     }
     if (!peer->windowManagerLetGo()) return GDK_FILTER_CONTINUE;
-    // Mapped out of the event's handling, where the filters are removed.
-    peer->callLater<&GtkWindowPeer::mapAfterWithdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(0);
+    // Mapped out of the event's handling, where the filters are removed, and not at once: a panel
+    // that reads the list of windows only after the new map has put the window back on it finds the
+    // same window still there, and does not list it (lxqt-panel, on a loaded machine). Meanwhile
+    // the cover shows it.
+    peer->callLater<&GtkWindowPeer::mapAfterWithdrawalSource_, &GtkWindowPeer::mapAfterWithdrawal>(
+        withdrawnMilliseconds);
     return GDK_FILTER_CONTINUE;
 }
 
@@ -481,10 +601,97 @@ void GtkWindowPeer::mapAfterWithdrawal() {
     GdkWindow* native = withdrawnForFreshMap_;
     stopWaitingForWithdrawal();
     if (!native || gtk_widget_get_visible(window_)) return;
-    // With a user time of 0, so that no window manager hands it the focus the user is typing with.
+    // With a user time of 0, so that no window manager hands it the focus the user is typing with;
+    // with the present time where the user was typing in it, so that it gets the focus back.
     gtk_window_move(GTK_WINDOW(window_), withdrawnAt_.x, withdrawnAt_.y);
-    gdk_x11_window_set_user_time(native, 0);
+    gdk_x11_window_set_user_time(native, refocusAfterFreshMap_ ? gdk_x11_get_server_time(native) : 0);
+    // Shown again, a window with nothing focused gives the focus to its first button at once, before
+    // a screen reader has taken the announcement of why the button is there: the button's own
+    // wait for the focus decides.
+    const bool focusless = gtk_window_get_focus(GTK_WINDOW(window_)) == nullptr;
     gtk_widget_show(window_);
+    if (focusless) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
+}
+
+// The cover: a picture of the window, in a window of our own that no window manager takes in,
+// stacked just above the window where it is. While the window is withdrawn and mapped again
+// under it, and while a compositing manager animates that as a close and an open, the screen
+// keeps showing the window.
+void GtkWindowPeer::showCover(GdkWindow* native) {
+    hideCover();
+    GdkDisplay* display = gdk_window_get_display(native);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window xid = GDK_WINDOW_XID(native);
+    const int scale = gdk_window_get_scale_factor(native);
+    const int width = gdk_window_get_width(native) * scale;
+    const int height = gdk_window_get_height(native) * scale;
+    if (width <= 0 || height <= 0) return;
+    GdkVisual* gdkVisual = gdk_window_get_visual(native);
+    Visual* visual = gdk_x11_visual_get_xvisual(gdkVisual);
+    const int depth = gdk_visual_get_depth(gdkVisual);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(native)));
+
+    gdk_x11_display_error_trap_push(display);
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(xdisplay, xid, root, 0, 0, &x, &y, &child);
+    const ::Window above = topAncestor(xdisplay, xid);
+
+    // The window's content drawn again, as it is now, into a pixmap that the X server paints the
+    // cover with by itself.
+    coverPixmap_ = XCreatePixmap(xdisplay, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 static_cast<unsigned>(depth));
+    cairo_surface_t* surface = cairo_xlib_surface_create(xdisplay, coverPixmap_, visual, width, height);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    gtk_widget_draw(window_, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+
+    coverColormap_ = XCreateColormap(xdisplay, root, visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = coverPixmap_;
+    attributes.border_pixel = 0;
+    attributes.colormap = coverColormap_;
+    cover_ = XCreateWindow(xdisplay, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                           depth, InputOutput, visual,
+                           CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
+    XWindowChanges changes{};
+    changes.sibling = above;
+    changes.stack_mode = Above;
+    XConfigureWindow(xdisplay, cover_, CWSibling | CWStackMode, &changes);
+    XMapWindow(xdisplay, cover_);
+    XFlush(xdisplay);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void GtkWindowPeer::hideCoverLater(guint milliseconds) {
+    if (cover_ == None) return;
+    if (coverSource_ != 0) g_source_remove(coverSource_);
+    callLater<&GtkWindowPeer::coverSource_, &GtkWindowPeer::hideCover>(milliseconds);
+}
+
+void GtkWindowPeer::hideCover() {
+    if (coverSource_ != 0) g_source_remove(coverSource_);
+    coverSource_ = 0;
+    if (cover_ == None && coverPixmap_ == None) return;
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    if (cover_ != None) XDestroyWindow(xdisplay, cover_);
+    if (coverPixmap_ != None) XFreePixmap(xdisplay, coverPixmap_);
+    if (coverColormap_ != None) XFreeColormap(xdisplay, coverColormap_);
+    XFlush(xdisplay);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    cover_ = None;
+    coverPixmap_ = None;
+    coverColormap_ = None;
 }
 
 void GtkWindowPeer::watchShowingDesktop(GdkWindow* native) {
@@ -686,7 +893,14 @@ gboolean GtkWindowPeer::onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
     if (!peer->mappingAfresh_) return FALSE;
     // Managed afresh: the attention asked for before, or while it was being mapped, is asked again.
     peer->mappingAfresh_ = false;
-    if (gtk_window_get_urgency_hint(GTK_WINDOW(widget))) peer->askWindowManagerForAttention();
+    if (peer->refocusAfterFreshMap_) {
+        peer->refocusAfterFreshMap_ = false;
+        if (!gtk_window_is_active(GTK_WINDOW(widget))) peer->activate();
+    } else if (gtk_window_get_urgency_hint(GTK_WINDOW(widget))) {
+        peer->askWindowManagerForAttention();
+    }
+    // The cover goes once the window is drawn again and a compositing manager has shown it open.
+    peer->hideCoverLater(coverHoldMilliseconds);
     return FALSE;
 }
 

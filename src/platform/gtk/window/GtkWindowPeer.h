@@ -75,6 +75,13 @@ private:
     static GdkFilterReturn onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
     void mapAfterWithdrawal();
     void stopWaitingForWithdrawal();
+    // The withdrawal of a fresh map, once the window has drawn what it shows.
+    static void onAfterPaint(GdkFrameClock* clock, gpointer peer);
+    void withdrawUnderCover();
+    // A picture of the window over it while it is mapped afresh.
+    void showCover(GdkWindow* native);
+    void hideCoverLater(guint milliseconds);
+    void hideCover();
     // The urgency hint and the demands-attention state; a raise where that keeps the focus.
     void askWindowManagerForAttention();
 
@@ -122,6 +129,23 @@ private:
     guint withdrawalSource_ = 0;
     guint mapAfterWithdrawalSource_ = 0;
     static constexpr guint withdrawalWaitMilliseconds = 5000;
+    // How long it stays withdrawn once the window manager has let it go.
+    static constexpr guint withdrawnMilliseconds = 250;
+    // Waiting for the paint before the withdrawal, on this clock.
+    bool waitForPaint_ = false;
+    GdkFrameClock* afterPaintClock_ = nullptr;
+    gulong afterPaintHandler_ = 0;
+    guint withdrawSource_ = 0;
+    // It was the active window when it was withdrawn.
+    bool refocusAfterFreshMap_ = false;
+    // The cover's X window, the picture it shows and its colormap, while it is there.
+    unsigned long cover_ = 0;
+    unsigned long coverPixmap_ = 0;
+    unsigned long coverColormap_ = 0;
+    guint coverSource_ = 0;
+    // Longer than the open animations of the compositing window managers measured (Cinnamon's and
+    // Budgie's, up to 0.2 s).
+    static constexpr guint coverHoldMilliseconds = 600;
 };
 
 } // namespace kestrova::platform::gtk
