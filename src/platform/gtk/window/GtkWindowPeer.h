@@ -4,6 +4,7 @@
 
 #include "platform/gtk/binding/SharedWindowState.h"
 #include "platform/gtk/binding/ViewTreeBinding.h"
+#include "platform/gtk/x11/RootPropertyWatch.h"
 #include "platform/screen/WindowPlacement.h"
 #include "platform/view/Window.h"
 
@@ -69,10 +70,12 @@ private:
     // Looks at the root window's properties until the desktop is no longer shown.
     void watchShowingDesktop(GdkWindow* native);
     void stopWatchingShowingDesktop();
-    static GdkFilterReturn onRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
     // The second half of a fresh map: shown again once the window manager has let the window go.
     bool windowManagerLetGo() const;
     static GdkFilterReturn onWithdrawnWindowEvent(GdkXEvent* xevent, GdkEvent* event, gpointer peer);
+    // Maps the withdrawn window again soon where the window manager has let it go (its WM_STATE
+    // or the root window's _NET_CLIENT_LIST changed).
+    void withdrawalMayHaveEnded();
     void mapAfterWithdrawal();
     void stopWaitingForWithdrawal();
     // The withdrawal of a fresh map, once the window has drawn what it shows.
@@ -119,12 +122,14 @@ private:
     // Listed since, and to be mapped afresh when it is next shown.
     bool managedAfreshPending_ = false;
     guint manageAfreshSource_ = 0;
-    // The root window watched while a fresh map waits for the desktop to stop being shown.
-    GdkWindow* showingDesktopRoot_ = nullptr;
+    // The root window's _NET_SHOWING_DESKTOP, watched while a fresh map waits for the desktop to
+    // stop being shown.
+    std::unique_ptr<RootPropertyWatch> showingDesktopWatch_;
     // Withdrawn and shown again, until the map arrives.
     bool mappingAfresh_ = false;
     // The window withdrawn for a fresh map, until it is mapped again, and where it was.
     GdkWindow* withdrawnForFreshMap_ = nullptr;
+    std::unique_ptr<RootPropertyWatch> clientListWatch_;
     screen::ScreenPoint withdrawnAt_;
     guint withdrawalSource_ = 0;
     guint mapAfterWithdrawalSource_ = 0;
