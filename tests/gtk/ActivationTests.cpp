@@ -152,7 +152,7 @@ private:
 
 TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
     const AnnouncedWindowManager windowManager;
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     application.setActivationPolicy(ActivationPolicy::accessory);
     const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
                                                Deferral::immediate);
@@ -186,7 +186,7 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshListedAndNotToBeFocused) {
 }
 
 TEST(Activation, TakesTheFocusFromAnotherApplication) {
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
                                                Deferral::immediate);
     ASSERT_TRUE(window);
