@@ -5,7 +5,8 @@
 # The root is made once with debootstrap --variant=minbase and the packages of
 # scripts/packages/*.txt, and kept under $KESTROVA_ROOT_CACHE (/var/cache/kestrova-roots), named
 # after what made it, so a change of the package lists makes a new one; a root left half made is
-# made again. Each run writes to an overlay of its own over the kept root, dropped afterwards.
+# made again. Each run writes to an overlay of its own over the kept root, dropped afterwards; a
+# run whose command failed is kept, for its logs, until the next run starts.
 # The root is entered with pivot_root in mount, PID, IPC and UTS namespaces of its own: a chroot
 # would refuse the user namespaces that some compositors start in. The network is the machine's,
 # for apt. Needs root.
@@ -100,6 +101,12 @@ make_root() {
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
+# Runs that were stopped, or that failed and were kept for their logs.
+for old in "$cache"/run.*; do
+  if [ -d "$old" ] && ! kill -0 "$(cat "$old/pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+    rm -rf "$old"
+  fi
+done
 if [ -e "$complete" ] && [ -x "$root/usr/bin/apt-get" ] && [ -x "$root/usr/bin/cmake" ]; then
   echo "Using the Debian $release root in $root"
 else
@@ -112,11 +119,12 @@ else
   make_root
   echo "Made the root in $((SECONDS - started)) s"
 fi
-flock -u 9
-
 # Each run gets an overlay of its own, so the kept root stays as made.
 run=$(mktemp -d "$cache/run.XXXXXX")
+echo $$ >"$run/pid"
 trap 'rm -rf "$run"' EXIT
+flock -u 9
+
 mkdir -p -m 700 "$run/upper/root"
 mkdir -p "$run/work" "$run/merged"
 git clone -q --no-local "$repo" "$run/upper/root/kestrova"
@@ -127,4 +135,8 @@ set +e
 enter "$run/merged" bash -c 'cd /root/kestrova && exec "$@"' run "$@"
 status=$?
 set -e
+if [ $status -ne 0 ]; then
+  trap - EXIT
+  echo "'$*' failed in Debian $release (status $status); its clone and build are kept in $run/upper/root/kestrova" >&2
+fi
 exit $status
