@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The suites' parallel workers ("-n auto") follow the processors this run may use. Without this,
+# pytest-xdist counts the machine's physical cores where psutil is installed (Orca brings it on
+# Debian 13), which may be many more than the run has.
+export PYTEST_XDIST_AUTO_NUM_WORKERS=${PYTEST_XDIST_AUTO_NUM_WORKERS:-$jobs}
 
 bash scripts/setup.sh test
 

@@ -13,8 +13,8 @@ inline constexpr platform::Font titleFont{17, platform::FontWeight::semibold};
 inline constexpr platform::Font detailFont{13, platform::FontWeight::regular};
 inline constexpr platform::Font footerFont{11.5, platform::FontWeight::regular};
 
-// Every text the window starts with or may show later, each with its font, for a backend that
-// prepares fonts while it starts.
+// The texts the window starts with, each with its font, and the titles of its buttons, for a
+// backend that prepares fonts while it starts.
 std::vector<platform::TextSample> windowTextSamples(std::string_view sourceVersion, std::string_view targetVersion);
 
 } // namespace kestrova::ui

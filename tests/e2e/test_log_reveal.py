@@ -1,13 +1,17 @@
 """The show-log button asks the file browser to show the log dir (or the session dir without one)."""
+import os
+import select
 import shutil
+import signal
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
 
 from harness import processes
 from harness.file_manager import path_of_file_uri
-from harness.waiting import STARTUP_TIMEOUT, observe, wait_for
+from harness.waiting import STARTUP_TIMEOUT, WaitTimeout, observe, wait_for
 
 import steps
 import texts
@@ -108,6 +112,61 @@ def _other_file_managers_on_the_bus():
     return [service.name for service in Path("/usr/share/dbus-1/services").glob("*.service")
             if "org.freedesktop.FileManager1" in service.read_text(errors="replace")
             and "/caja " not in service.read_text(errors="replace")]
+
+
+# How long the presenter waits for the answer of a file manager that already runs
+# (revealTimeoutMilliseconds in src/platform/linux/workspace/DesktopFileViewer.h).
+ANSWER_BOUND = 5.0
+
+
+def _wait_for_caja_to_take_its_name(desktop, monitor):
+    """The process of the Caja that takes its own application name on the desktop's bus, as it
+    starts, before it takes the file manager's; read from a running dbus-monitor's output."""
+    deadline = time.monotonic() + STARTUP_TIMEOUT
+    lines = b""
+    while b'string "org.mate.Caja"' not in lines:
+        ready, _, _ = select.select([monitor.stdout], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            raise WaitTimeout("Caja did not take its name on the bus within %.0f s" % STARTUP_TIMEOUT)
+        lines += os.read(monitor.stdout.fileno(), 4096)
+    for pid in processes.tagged_processes(desktop.token):
+        try:
+            command = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if Path(command[0].decode(errors="replace")).name == "caja" and b"--no-default-window" in command:
+            return pid
+    raise AssertionError("no Caja started by the bus")
+
+
+@pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages/test.txt installs it)")
+@pytest.mark.skipif(bool(_other_file_managers_on_the_bus()),
+                    reason="the bus may start another file manager than Caja: %s" % _other_file_managers_on_the_bus())
+def test_caja_slower_to_start_than_a_running_file_manager_answers_still_shows_the_folder(
+        launch, desktop, session_dir, tmp_path):
+    # A loaded machine: Caja, started by the bus for ShowItems, is held still once it has taken its
+    # own name, for longer than the presenter gives a file manager that already runs to answer. A
+    # folder asked of Caja meanwhile would go to that instance, which quits without showing it.
+    log_path = tmp_path / "kestrova-reveal-parent" / "kestrova-logs"
+    log_path.mkdir(parents=True)
+    monitor = desktop.spawn(["dbus-monitor", "--session",
+                             "type='signal',member='NameOwnerChanged',arg0='org.mate.Caja'"],
+                            stdout=subprocess.PIPE)
+    presenter = launch(log_path=log_path)
+    presenter.wait_for_window()
+    steps.fail_installation(presenter, session_dir)
+
+    presenter.click(texts.SHOW_LOG_BUTTON)
+    caja = _wait_for_caja_to_take_its_name(desktop, monitor)
+    os.kill(caja, signal.SIGSTOP)
+    try:
+        # The slow start itself, not a wait for an event.
+        time.sleep(ANSWER_BOUND + 1.0)
+    finally:
+        os.kill(caja, signal.SIGCONT)
+    wait_for(lambda: _visible_windows_named(desktop, log_path.name), STARTUP_TIMEOUT,
+             what="a Caja window of the log folder")
+    assert not presenter.exited()
 
 
 @pytest.mark.skipif(shutil.which("caja") is None, reason="needs Caja (scripts/packages/test.txt installs it)")

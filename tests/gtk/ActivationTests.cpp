@@ -203,7 +203,7 @@ private:
 
 TEST(Activation, AWindowListedWhileShownIsMappedAfreshWhereAPanelListsOnlyNewWindows) {
     const AnnouncedWindowManager windowManager("lxqt-panel");
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     const auto window = shownUnlisted(application);
     ASSERT_TRUE(window);
     const ::Window shown = onlyToplevel();
@@ -238,7 +238,7 @@ TEST(Activation, AWindowListedWhileShownIsMappedAfreshWhereAPanelListsOnlyNewWin
 
 TEST(Activation, AWindowListedWhileShownStaysMappedWhereNoPanelNeedsAFreshMap) {
     const AnnouncedWindowManager windowManager("xfce4-panel");
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     const auto window = shownUnlisted(application);
     ASSERT_TRUE(window);
     const ::Window shown = onlyToplevel();
@@ -251,7 +251,7 @@ TEST(Activation, AWindowListedWhileShownStaysMappedWhereNoPanelNeedsAFreshMap) {
 }
 
 TEST(Activation, AWindowListedWithNoWindowManagerHasItsStateWritten) {
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     const auto window = shownUnlisted(application);
     ASSERT_TRUE(window);
     const ::Window shown = onlyToplevel();
@@ -265,7 +265,7 @@ TEST(Activation, AWindowListedWithNoWindowManagerHasItsStateWritten) {
 }
 
 TEST(Activation, TakesTheFocusFromAnotherApplication) {
-    GtkBackendApplication application(true, nullptr, nullptr);
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr);
     const auto window = application.makeWindow(Rect{{0, 0}, {200, 100}}, WindowStyle::titled, BackingStore::buffered,
                                                Deferral::immediate);
     ASSERT_TRUE(window);

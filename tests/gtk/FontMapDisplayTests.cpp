@@ -50,7 +50,7 @@ TEST(FontMapsOnX11, LabelsMadeBeforeTheFontsAreHandedOverTakeTheMapOfTheirWeight
     const Font detailFont{13, FontWeight::regular};
     auto startup = std::make_unique<GtkStartup>();
     startup->prepareFonts({{title, titleFont}, {detail, detailFont}});
-    GtkBackendApplication application(true, nullptr, nullptr, std::move(startup));
+    GtkBackendApplication application(DisplayAtStart::opened, nullptr, nullptr, std::move(startup));
     const auto window = application.makeWindow(Rect{{0, 0}, {300, 120}}, WindowStyle::titled,
                                                BackingStore::buffered, Deferral::immediate);
     ASSERT_TRUE(window);

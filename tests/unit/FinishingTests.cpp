@@ -213,15 +213,18 @@ TEST_F(Finishing, ManyPressesAllowOneFinishAndAGoneDelegateIsLeftAlone) {
 }
 
 TEST_F(Finishing, ACompletionThatOutlivesTheApplicationTouchesNothingOfIt) {
-    // A desktop thread may still hold the completion when the application and its queue are gone.
-    // Reaching into the freed queue is what AddressSanitizer (asan preset) reports here.
+    // A desktop thread may still hold the completion when the application and its queue are gone:
+    // the completion must not keep the queue alive, and calling it then must reach nothing of it
+    // (a reach into the freed queue is what AddressSanitizer, in the asan preset, reports here).
     auto gone = std::make_unique<platform::headless::HeadlessApplication>();
     auto orphan = std::make_shared<app::PresenterAppDelegate>(argumentsWith(), *gone);
     orphan->buildWindow();
     orphan->retryOpenApp();
     const platform::OpenCompletion completion = gone->recordingWorkspace().openRequest(0).completion;
+    const std::weak_ptr<platform::MainQueue> queue = gone->mainQueue();
     orphan.reset();
     gone.reset();
+    EXPECT_TRUE(queue.expired()) << "the completion keeps the gone application's main queue alive";
     std::thread desktop([&] { completion(platform::RunningApplication{42}, std::nullopt); });
     desktop.join();
 }

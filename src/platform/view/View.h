@@ -34,7 +34,8 @@ struct Layer {
 };
 
 // The base of every view: its place in the tree, visibility, accessibility and the constraints
-// it is the first item of. Views are made with std::make_shared so constraints can hold them weakly.
+// it is the first item of. Views are made only by their kinds' factories, which hand out shared
+// pointers, so constraints can hold them weakly.
 class View : public std::enable_shared_from_this<View> {
 public:
     virtual ~View() = default;

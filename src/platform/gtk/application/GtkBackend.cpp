@@ -76,11 +76,13 @@ std::unique_ptr<Application> makeGtkApplication(std::shared_ptr<const Image> ico
     // the application id on Wayland), whatever name the program was started by.
     g_set_prgname(gtk::programName);
     std::unique_ptr<gtk::GtkStartup> startup;
-    const bool hasDisplay = gtk::openDisplay(startup, std::move(firstWindowTexts));
+    const gtk::DisplayAtStart display = gtk::openDisplay(startup, std::move(firstWindowTexts))
+                                            ? gtk::DisplayAtStart::opened
+                                            : gtk::DisplayAtStart::none;
     // GTK's start replaces the class with the program name, its first letter in upper case (the
     // same here): a class set before it would be dropped without being freed.
     gdk_set_program_class(gtk::programName);
-    return std::make_unique<gtk::GtkBackendApplication>(hasDisplay, std::move(icon), std::move(workspace),
+    return std::make_unique<gtk::GtkBackendApplication>(display, std::move(icon), std::move(workspace),
                                                         std::move(startup));
 }
 

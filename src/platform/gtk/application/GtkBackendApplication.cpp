@@ -16,10 +16,10 @@
 
 namespace kestrova::platform::gtk {
 
-GtkBackendApplication::GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon,
+GtkBackendApplication::GtkBackendApplication(DisplayAtStart displayAtStart, std::shared_ptr<const Image> icon,
                                              std::unique_ptr<Workspace> workspace, std::unique_ptr<GtkStartup> startup)
-    : hasDisplay_(hasDisplay), startup_(std::move(startup)), settings_(std::make_shared<SharedWindowState>()),
-      workspace_(std::move(workspace)) {
+    : hasDisplay_(displayAtStart == DisplayAtStart::opened), startup_(std::move(startup)),
+      settings_(std::make_shared<SharedWindowState>()), workspace_(std::move(workspace)) {
     settings_->icon = std::move(icon);
     // The fonts are needed first when a window lays out its texts to show: until then the font
     // thread may go on beside the building of the views.

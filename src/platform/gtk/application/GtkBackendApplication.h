@@ -18,12 +18,14 @@ namespace kestrova::platform::gtk {
 
 class GtkWindowPeer;
 
+// Whether GTK opened a display at start; without one no window can be made.
+enum class DisplayAtStart { opened, none };
+
 class GtkBackendApplication final : public Application {
 public:
-    // `hasDisplay` tells whether GTK opened a display; without one no window can be made.
     // `startup` is finished when the first window is about to show, or with the application.
-    GtkBackendApplication(bool hasDisplay, std::shared_ptr<const Image> icon, std::unique_ptr<Workspace> workspace,
-                          std::unique_ptr<GtkStartup> startup = nullptr);
+    GtkBackendApplication(DisplayAtStart displayAtStart, std::shared_ptr<const Image> icon,
+                          std::unique_ptr<Workspace> workspace, std::unique_ptr<GtkStartup> startup = nullptr);
     GtkBackendApplication(const GtkBackendApplication&) = delete;
     GtkBackendApplication& operator=(const GtkBackendApplication&) = delete;
     ~GtkBackendApplication() override;

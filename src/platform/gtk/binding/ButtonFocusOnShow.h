@@ -15,8 +15,8 @@ namespace kestrova::platform::gtk {
 void focusFirstButtonWhenShown(GtkWidget* shown);
 
 // How long after the row shows its button takes the focus: time for a screen reader to take the
-// announcement of the texts ahead of the focus change (Orca 48 had within 0.1 s here); a
-// keyboard user who moves the focus sooner keeps it where they put it.
+// announcement of the texts ahead of the focus change; a keyboard user who moves the focus
+// sooner keeps it where they put it.
 inline constexpr guint focusDelayAfterShowMs = 500;
 
 } // namespace kestrova::platform::gtk

@@ -201,8 +201,8 @@ void ViewTreeBinding::applyLabelStyle(View& view, GtkWidget* widget) {
     chooseFontMap(widget, field.font().weight);
     const drawing::Rgba& color = drawing::paletteFor(settings_->increasedContrast).textColor(field.textColor());
     PangoAttrList* attributes = pango_attr_list_new();
-    // Points are taken as pixels at the standard text size, as the toolkit we follow draws them,
-    // and grow with the desktop's text scale like every other size.
+    // A font's size is in points, the unit of the window's other sizes: it is taken as pixels at
+    // the standard text size and grows with the desktop's text scale like every other size.
     insertFontAttributes(attributes, gtk_label_get_text(label), field.font().pointSize * settings_->textScale,
                          field.font().weight);
     pango_attr_list_insert(attributes, pango_attr_foreground_new(colorChannel(color.red), colorChannel(color.green),

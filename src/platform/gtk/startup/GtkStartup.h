@@ -1,11 +1,12 @@
 // What the GTK backend sets up for itself while it starts: the backend chosen given to GDK alone,
-// whatever the caller's GDK_BACKEND says; no GL probe while GDK chooses its visuals, since our
+// whatever the caller's GDK_BACKEND says; no GL probe while GDK chooses its visuals, since the
 // windows draw with cairo alone; GIO's local file system only, so that GTK's start activates no
-// D-Bus service (the gvfs daemons): we read and show local files only, and revealing files asks
-// the file manager over D-Bus itself and needs none of it. The session bus and the accessibility
-// bus are probed first, together within one bound: one that does not go through its handshake in
-// time is taken as none (no bridge, no session bus) instead of holding gtk_init for good. Then the fonts of the first window are prepared on
-// threads of their own. The programs the presenter launches get the environment as it was found.
+// D-Bus service (the gvfs daemons): the presenter reads and shows local files only, and revealing
+// files asks the file manager over D-Bus itself and needs none of it. The session bus and the
+// accessibility bus are probed first, together within one bound: one that does not go through its
+// handshake in time is taken as none (no bridge, no session bus) instead of holding gtk_init for
+// good. Then the fonts of the first window are prepared on threads of their own. The programs the
+// presenter launches get the environment as it was found.
 #pragma once
 
 #include "platform/linux/bus/AccessibilityBus.h"

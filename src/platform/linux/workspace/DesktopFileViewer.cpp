@@ -51,6 +51,7 @@ public:
     }
 
     ~ShowItemsRequest() {
+        limitTo(0);
         if (connection_ != nullptr) {
             if (subscription_ != 0) {
                 g_dbus_connection_signal_unsubscribe(connection_, subscription_);
@@ -76,16 +77,7 @@ public:
 
     // Whether the file manager took the request.
     bool run() {
-        GSource* timeout = g_timeout_source_new(revealTimeoutMilliseconds);
-        g_source_set_callback(
-            timeout,
-            [](gpointer self) -> gboolean {
-                static_cast<ShowItemsRequest*>(self)->finish(false);
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-        g_source_attach(timeout, context_);
-
+        limitTo(revealTimeoutMilliseconds);
         ++outstanding_;
         g_dbus_connection_new_for_address(
             busAddress_.c_str(),
@@ -95,8 +87,7 @@ public:
         while (!finished_) {
             g_main_context_iteration(context_, TRUE);
         }
-        g_source_destroy(timeout);
-        g_source_unref(timeout);
+        limitTo(0);
         if (shown_ && !nameReleased_) {
             watchAfterAnswer();
         }
@@ -112,6 +103,28 @@ public:
     }
 
 private:
+    // Ends the request as not taken once `milliseconds` have passed from now, in place of the
+    // limit set before; 0 sets none.
+    void limitTo(guint milliseconds) {
+        if (deadline_ != nullptr) {
+            g_source_destroy(deadline_);
+            g_source_unref(deadline_);
+            deadline_ = nullptr;
+        }
+        if (milliseconds == 0) {
+            return;
+        }
+        deadline_ = g_timeout_source_new(milliseconds);
+        g_source_set_callback(
+            deadline_,
+            [](gpointer self) -> gboolean {
+                static_cast<ShowItemsRequest*>(self)->finish(false);
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(deadline_, context_);
+    }
+
     // Gives a file manager that answered settleMilliseconds to leave the bus, as one that quits
     // without showing anything does.
     void watchAfterAnswer() {
@@ -159,15 +172,53 @@ private:
             connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
             fileManagerName, G_DBUS_SIGNAL_FLAGS_NONE, &ShowItemsRequest::ownerChanged, self, nullptr);
 
+        // The bus starts the file manager first where none runs, and answers at once where one does.
+        self->limitTo(startedFileManagerBoundMilliseconds);
+        ++self->outstanding_;
+        g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "StartServiceByName", g_variant_new("(su)", fileManagerName, 0u), G_VARIANT_TYPE("(u)"),
+                               G_DBUS_CALL_FLAGS_NONE, startedFileManagerBoundMilliseconds, self->cancellable_,
+                               &ShowItemsRequest::started, self);
+    }
+
+    static void started(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<ShowItemsRequest*>(data);
+        --self->outstanding_;
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        // A name that no service file provides may still be owned by a program that took it.
+        const bool mayBeOwned = reply != nullptr || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN);
+        g_clear_error(&error);
+        guint32 startReply = 0;
+        if (reply != nullptr) {
+            g_variant_get(reply, "(u)", &startReply);
+            g_variant_unref(reply);
+        }
+        if (!mayBeOwned) {
+            // Its start failed or ran out of time.
+            self->finish(false);
+            return;
+        }
+        if (self->finished_) {
+            return;
+        }
+        // One started for this request keeps the bound it started under, for its answer too.
+        constexpr guint32 startedForTheRequest = 1; // DBUS_START_REPLY_SUCCESS
+        const int answerTimeout =
+            startReply == startedForTheRequest ? startedFileManagerBoundMilliseconds : revealTimeoutMilliseconds;
+        if (startReply != startedForTheRequest) {
+            self->limitTo(revealTimeoutMilliseconds);
+        }
+
         GVariantBuilder items;
         g_variant_builder_init(&items, G_VARIANT_TYPE_STRING_ARRAY);
         for (const std::string& uri : self->uris_) {
             g_variant_builder_add(&items, "s", uri.c_str());
         }
         ++self->outstanding_;
-        g_dbus_connection_call(connection, fileManagerName, "/org/freedesktop/FileManager1", fileManagerName,
+        g_dbus_connection_call(self->connection_, fileManagerName, "/org/freedesktop/FileManager1", fileManagerName,
                                "ShowItems", g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                               revealTimeoutMilliseconds, self->cancellable_, &ShowItemsRequest::answered, self);
+                               answerTimeout, self->cancellable_, &ShowItemsRequest::answered, self);
     }
 
     static void ownerChanged(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -234,6 +285,7 @@ private:
     GMainContext* context_;
     GCancellable* cancellable_ = g_cancellable_new();
     GDBusConnection* connection_ = nullptr;
+    GSource* deadline_ = nullptr;
     guint subscription_ = 0;
     int outstanding_ = 0;
     bool finished_ = false;
