@@ -51,20 +51,6 @@ CINNAMON_WINDOW_LIST = """(list => list.appList || list.appGroups)((applet => (a
     imports.ui.appletManager.getRunningInstancesForUuid("grouped-window-list@cinnamon.org")[0]))
     .map(group => [group.groupState.appId, group.groupState.metaWindows.map(window => window.get_title())])"""
 
-SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 def parameters():
     """The table as pytest parameters; a shell whose programs are not all installed is skipped."""
@@ -103,19 +89,9 @@ class ShellDesktop(Desktop):
         self.env.update(self.shell.env, HOME=str(home), XDG_DATA_HOME=str(data), XDG_SESSION_TYPE="x11",
                         PATH="%s:%s" % (programs, self.env.get("PATH", "/usr/bin:/bin")))
         if self.shell.system_bus:
-            self._start_system_bus()
+            self._system_bus = self._start_system_bus()
         super()._start_display_server()
 
-    def _start_system_bus(self):
-        socket = self.runtime / "system-bus"
-        config = self.root / "system-bus.conf"
-        config.write_text(SYSTEM_BUS_CONFIG % socket)
-        self._system_bus = subprocess.Popen(
-            ["dbus-daemon", "--config-file", str(config), "--nofork", "--nopidfile"], env=self.env,
-            stdin=subprocess.DEVNULL, stdout=self._log("system-bus"), stderr=subprocess.STDOUT,
-            start_new_session=True)
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % socket
-        wait_for(lambda: socket.exists(), STARTUP_TIMEOUT, what="the private system bus")
 
     def _display_servers(self):
         # The system bus ends with the X server, after the shell's programs.

@@ -13,7 +13,23 @@ from pathlib import Path
 
 from . import processes, x11
 from .accessibility import AccessibilityAgent
-from .waiting import STARTUP_TIMEOUT
+from .waiting import STARTUP_TIMEOUT, wait_for
+
+# A private system bus for the desktops that ask one (GNOME Shell, Cinnamon and Budgie stop without
+# a login manager to ask): it lets everyone in.
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, which has gi and pyatspi
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
@@ -135,6 +151,18 @@ class Desktop:
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=self._log("session-bus"), start_new_session=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(self._bus.stdout.fileno(), STARTUP_TIMEOUT, "dbus-daemon")
+
+    def _start_system_bus(self):
+        """Starts the private system bus; returns its process, which ends with the desktop's servers."""
+        bus_socket = self.runtime / "system-bus"
+        config = self.root / "system-bus.conf"
+        config.write_text(SYSTEM_BUS_CONFIG % bus_socket)
+        process = subprocess.Popen(
+            ["dbus-daemon", "--config-file", str(config), "--nofork", "--nopidfile"], env=self.env,
+            stdin=subprocess.DEVNULL, stdout=self._log("system-bus"), stderr=subprocess.STDOUT, start_new_session=True)
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % bus_socket
+        wait_for(lambda: bus_socket.exists(), STARTUP_TIMEOUT, what="the private system bus")
+        return process
 
     def _display_servers(self):
         return [self._xvfb]

@@ -26,19 +26,6 @@ export default class UnsafeEval extends Extension {
     disable() { global.context.unsafe_mode = false; }
 }
 """
-SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 # wlroots compositors, which refuse to run as root.
 ROOTLESS_COMPOSITORS = ("sway", "cage")
 
@@ -137,14 +124,7 @@ class WaylandDesktop(Desktop):
     def _prepare_gnome_shell(self):
         """A system bus of the desktop's own (GNOME Shell asks it for the login manager and stops
         without one), the extension that opens Eval, and no welcome tour."""
-        bus_socket = self.runtime / "system-bus"
-        config = self.root / "system-bus.conf"
-        config.write_text(SYSTEM_BUS_CONFIG % bus_socket)
-        self._system_bus = subprocess.Popen(
-            ["dbus-daemon", "--config-file", str(config), "--nofork", "--nopidfile"], env=self.env,
-            stdin=subprocess.DEVNULL, stdout=self._log("system-bus"), stderr=subprocess.STDOUT, start_new_session=True)
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % bus_socket
-        wait_for(lambda: bus_socket.exists(), STARTUP_TIMEOUT, what="the private system bus")
+        self._system_bus = self._start_system_bus()
         data = self.root / "data"
         extension = data / "gnome-shell" / "extensions" / SHELL_EXTENSION
         extension.mkdir(parents=True)
