@@ -98,6 +98,16 @@ make_root() {
   mv "$partial" "$root"
 }
 
+# Whether a run still going stands on the root (a run that does not say which counts for all).
+root_in_use() {
+  local run
+  for run in "$cache"/run.*; do
+    [ -d "$run" ] && kill -0 "$(cat "$run/pid" 2>/dev/null || echo 0)" 2>/dev/null || continue
+    [ ! -e "$run/root" ] || [ "$(cat "$run/root")" = "$1" ] && return 0
+  done
+  return 1
+}
+
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
@@ -111,9 +121,9 @@ if [ -e "$complete" ] && [ -x "$root/usr/bin/apt-get" ] && [ -x "$root/usr/bin/c
   echo "Using the Debian $release root in $root"
 else
   rm -rf "$root"
-  # Roots made from other package lists are of no more use.
+  # Roots made from other package lists are of no more use, once no run stands on them.
   for old in "$cache/$release"-*; do
-    [ -e "$old" ] && rm -rf "$old"
+    [ -e "$old" ] && ! root_in_use "$old" && rm -rf "$old"
   done
   started=$SECONDS
   make_root
@@ -122,6 +132,7 @@ fi
 # Each run gets an overlay of its own, so the kept root stays as made.
 run=$(mktemp -d "$cache/run.XXXXXX")
 echo $$ >"$run/pid"
+echo "$root" >"$run/root"
 trap 'rm -rf "$run"' EXIT
 flock -u 9
 
