@@ -11,16 +11,16 @@
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
+#include <memory>
+#include <utility>
 
 namespace kestrova::platform::gtk {
 namespace {
-
 
 // The size the window manager's icon is drawn from.
 constexpr int windowIconSize = 64;
 
 } // namespace
-
 
 GtkWindowPeer::GtkWindowPeer(std::shared_ptr<SharedWindowState> settings)
     : settings_(std::move(settings)), binding_(settings_) {}

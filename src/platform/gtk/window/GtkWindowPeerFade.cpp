@@ -5,8 +5,9 @@
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
-namespace kestrova::platform::gtk {
+#include <algorithm>
 
+namespace kestrova::platform::gtk {
 
 void GtkWindowPeer::alphaDidChange(Window& window) {
     if (window_) setAlpha(window.alphaValue());

@@ -9,11 +9,12 @@
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
-
 namespace kestrova::platform::gtk {
-
 
 void GtkWindowPeer::activationPolicyDidChange() {
     if (!window_) return;

@@ -12,7 +12,6 @@
 
 namespace kestrova::platform::gtk {
 
-
 void GtkWindowPeer::textScaleDidChange() {
     if (!window_) return;
     // A window on screen keeps its centre where it is while it grows or shrinks, as far as its
