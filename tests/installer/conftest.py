@@ -23,13 +23,23 @@ def pytest_addoption(parser):
 
 
 @pytest.fixture(scope="session")
-def presenter(pytestconfig):
-    return built_program(pytestconfig, "KestrovaUpdatePresenter")
+def programs():
+    """A folder every user may run programs from: a build under root's home (0700) is out of the
+    desktop user's reach."""
+    path = Path(tempfile.mkdtemp(prefix="kestrova-programs-"))
+    path.chmod(0o755)
+    yield path
+    shutil.rmtree(path, ignore_errors=True)
 
 
 @pytest.fixture(scope="session")
-def kit(pytestconfig):
-    return built_program(pytestconfig, "kestrova-update-session")
+def presenter(pytestconfig, programs):
+    return Path(shutil.copy2(built_program(pytestconfig, "KestrovaUpdatePresenter"), programs))
+
+
+@pytest.fixture(scope="session")
+def kit(pytestconfig, programs):
+    return Path(shutil.copy2(built_program(pytestconfig, "kestrova-update-session"), programs))
 
 
 @pytest.fixture
