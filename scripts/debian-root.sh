@@ -101,9 +101,13 @@ make_root() {
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
-# Runs that were stopped, or that failed and were kept for their logs.
+# Runs that were stopped, or that failed and were kept for their logs; whether others still run.
+others_running=false
 for old in "$cache"/run.*; do
-  if [ -d "$old" ] && ! kill -0 "$(cat "$old/pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+  [ -d "$old" ] || continue
+  if kill -0 "$(cat "$old/pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+    others_running=true
+  else
     rm -rf "$old"
   fi
 done
@@ -111,10 +115,12 @@ if [ -e "$complete" ] && [ -x "$root/usr/bin/apt-get" ] && [ -x "$root/usr/bin/c
   echo "Using the Debian $release root in $root"
 else
   rm -rf "$root"
-  # Roots made from other package lists are of no more use.
-  for old in "$cache/$release"-*; do
-    [ -e "$old" ] && rm -rf "$old"
-  done
+  # Roots made from other package lists are of no more use, once no run stands on them.
+  if [ "$others_running" = false ]; then
+    for old in "$cache/$release"-*; do
+      [ -e "$old" ] && rm -rf "$old"
+    done
+  fi
   started=$SECONDS
   make_root
   echo "Made the root in $((SECONDS - started)) s"
