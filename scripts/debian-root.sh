@@ -98,22 +98,16 @@ make_root() {
   mv "$partial" "$root"
 }
 
-# Whether a run still going stands on the root (a run that does not say which counts for all).
-root_in_use() {
-  local run
-  for run in "$cache"/run.*; do
-    [ -d "$run" ] && kill -0 "$(cat "$run/pid" 2>/dev/null || echo 0)" 2>/dev/null || continue
-    [ ! -e "$run/root" ] || [ "$(cat "$run/root")" = "$1" ] && return 0
-  done
-  return 1
-}
-
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
-# Runs that were stopped, or that failed and were kept for their logs.
+# Runs that were stopped, or that failed and were kept for their logs; whether others still run.
+others_running=false
 for old in "$cache"/run.*; do
-  if [ -d "$old" ] && ! kill -0 "$(cat "$old/pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+  [ -d "$old" ] || continue
+  if kill -0 "$(cat "$old/pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+    others_running=true
+  else
     rm -rf "$old"
   fi
 done
@@ -122,9 +116,11 @@ if [ -e "$complete" ] && [ -x "$root/usr/bin/apt-get" ] && [ -x "$root/usr/bin/c
 else
   rm -rf "$root"
   # Roots made from other package lists are of no more use, once no run stands on them.
-  for old in "$cache/$release"-*; do
-    [ -e "$old" ] && ! root_in_use "$old" && rm -rf "$old"
-  done
+  if [ "$others_running" = false ]; then
+    for old in "$cache/$release"-*; do
+      [ -e "$old" ] && rm -rf "$old"
+    done
+  fi
   started=$SECONDS
   make_root
   echo "Made the root in $((SECONDS - started)) s"
@@ -132,7 +128,6 @@ fi
 # Each run gets an overlay of its own, so the kept root stays as made.
 run=$(mktemp -d "$cache/run.XXXXXX")
 echo $$ >"$run/pid"
-echo "$root" >"$run/root"
 trap 'rm -rf "$run"' EXIT
 flock -u 9
 
