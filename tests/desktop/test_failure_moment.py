@@ -17,7 +17,7 @@ from harness.desktop import Desktop
 from harness.session_files import write_atomically
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from presenter_window import start_presenter
-from window_managers import active_window, root_windows, start
+from window_managers import active_window, focus_elsewhere, root_windows, start
 from window_managers import parameters as window_manager_parameters
 
 PROBE = Path(__file__).with_name("flash_probe.py")
@@ -106,11 +106,7 @@ def test_the_failure_keeps_the_focus_where_the_user_is_and_the_window_on_screen(
     if looking:
         wait_for(lambda: active_window(desktop) == window, EVENT_TIMEOUT, what="the presenter to be active")
     else:
-        # A small window in a corner, clear of the presenter, has the keyboard.
-        terminal = desktop.spawn(["xterm", "-geometry", "20x4+0+0"], log_name="xterm")
-        other = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
-        desktop.run(["xdotool", "windowactivate", "--sync", other])
-        wait_for(lambda: active_window(desktop) == other, EVENT_TIMEOUT, what="the xterm to have the focus")
+        other = focus_elsewhere(desktop)
     probe = FlashProbe(desktop, tmp_path / "flash", x + PATCH[0], y + PATCH[1])
     background = probe.steady_level()
     failed_at = time.monotonic()

@@ -12,7 +12,7 @@ from harness.screen_reader import ScreenReader
 from harness.session_files import write_atomically
 from harness.waiting import EVENT_TIMEOUT, STARTUP_TIMEOUT, observe, wait_for
 from presenter_window import start_presenter
-from window_managers import WINDOW_MANAGERS, active_window, start
+from window_managers import WINDOW_MANAGERS, active_window, focus_elsewhere, start
 
 MESSAGE = "磁盘空间不足，安装已停止。"
 REOPEN_FOCUSED = texts.REOPEN_BUTTON + " " + roles.PUSH_BUTTON
@@ -43,10 +43,7 @@ def test_orca_says_the_failure_then_the_button_once_each(desktop, tmp_path, look
         if looking:
             wait_for(lambda: active_window(desktop) == window, EVENT_TIMEOUT, what="the presenter to be active")
         else:
-            terminal = desktop.spawn(["xterm", "-geometry", "20x4+0+0"], log_name="xterm")
-            other = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
-            desktop.run(["xdotool", "windowactivate", "--sync", other])
-            wait_for(lambda: active_window(desktop) == other, EVENT_TIMEOUT, what="the xterm to have the focus")
+            focus_elsewhere(desktop)
         observe(1.0)
         write_atomically(session / "install-failed.json", '{"message": "%s"}' % MESSAGE)
         failure = [texts.TITLE_FAILED, MESSAGE, texts.FOOTER_FAILED]

@@ -52,6 +52,15 @@ def active_window(desktop):
     return windows[0] if windows else None
 
 
+def focus_elsewhere(desktop):
+    """Gives the keyboard to a small xterm in a corner, clear of the presenter; returns its window."""
+    terminal = desktop.spawn(["xterm", "-geometry", "20x4+0+0"], log_name="xterm")
+    other = wait_for(lambda: (desktop.windows_of(terminal) or [None])[0], STARTUP_TIMEOUT, what="the xterm")
+    desktop.run(["xdotool", "windowactivate", "--sync", other])
+    wait_for(lambda: active_window(desktop) == other, EVENT_TIMEOUT, what="the xterm to have the focus")
+    return other
+
+
 def showing_desktop(desktop):
     text = desktop.run(["xprop", "-root", "-notype", "_NET_SHOWING_DESKTOP"]).stdout.decode()
     return text.strip().endswith("= 1")

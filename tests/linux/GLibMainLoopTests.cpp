@@ -6,6 +6,7 @@
 #include "platform/linux/mainloop/GLibTimer.h"
 
 #include "RecordingTarget.h"
+#include "MainLoopTurning.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -20,23 +21,8 @@
 namespace kestrova::platform::linux {
 namespace {
 
-constexpr gint64 microsecondsPerSecond = 1'000'000;
-
-// Turns the default main context until `done` holds or `limit` seconds have passed; false then.
-bool runUntil(const std::function<bool()>& done, double limit = 20) {
-    const gint64 end = g_get_monotonic_time() + static_cast<gint64>(limit * microsecondsPerSecond);
-    // A short heartbeat, so that a blocking iteration comes back to look at `done` and the limit.
-    const guint heartbeat = g_timeout_add(5, [](gpointer) { return gboolean{G_SOURCE_CONTINUE}; }, nullptr);
-    bool reached = done();
-    while (!reached && g_get_monotonic_time() < end) {
-        g_main_context_iteration(nullptr, TRUE);
-        reached = done();
-    }
-    g_source_remove(heartbeat);
-    return reached;
-}
-
-void runFor(double seconds) { runUntil([] { return false; }, seconds); }
+using kestrova::desktoptest::runFor;
+using kestrova::desktoptest::runUntil;
 
 // What each firing saw: when it ran and the deadline it ran for.
 struct Firing {

@@ -3,6 +3,8 @@
 // beyond generous bounds.
 #include "platform/linux/process/ProcessEndWatcher.h"
 
+#include "MainLoopTurning.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -16,17 +18,7 @@
 namespace kestrova::platform::linux {
 namespace {
 
-bool runUntil(const std::function<bool()>& done, double limit = 20) {
-    const gint64 end = g_get_monotonic_time() + static_cast<gint64>(limit * 1'000'000);
-    const guint heartbeat = g_timeout_add(5, [](gpointer) { return gboolean{G_SOURCE_CONTINUE}; }, nullptr);
-    bool reached = done();
-    while (!reached && g_get_monotonic_time() < end) {
-        g_main_context_iteration(nullptr, TRUE);
-        reached = done();
-    }
-    g_source_remove(heartbeat);
-    return reached;
-}
+using kestrova::desktoptest::runUntil;
 
 // A process that is not the watcher's concern until it is killed: `sleep`, reaped by this test.
 pid_t startSleep() {
