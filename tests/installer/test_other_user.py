@@ -53,7 +53,9 @@ def test_the_window_and_the_new_version_run_as_the_desktop_user(open_desktop, pr
     installer, scratch = run_as_root_for_nobody(open_desktop, presenter, kit, dpkg_root, shared,
                                                 build_package(shared, "1.1", kit))
     session = session_of(scratch)
-    # The session directory is the user's, private to the user and root.
+    # The session directory is the user's, private to the user and root; the installer makes it
+    # and then hands it over, before the window starts.
+    wait_for(lambda: (session / "presenter-ready").exists(), 90, what="presenter-ready")
     status = os.stat(session)
     assert (status.st_uid, status.st_mode & 0o777) == (NOBODY.pw_uid, 0o700)
     wait_for(lambda: (session / "presenter-finished").exists(), 90, what="presenter-finished")
